@@ -1,0 +1,1 @@
+#include "control/Unit1.h"

@@ -1,0 +1,2 @@
+#pragma once
+// The main window (TForm1) lives here; see Unit1.cpp.

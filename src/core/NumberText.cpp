@@ -1,0 +1,130 @@
+#include "core/NumberText.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace ambrel {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Fixed-point output with a comma; non-finite values fall back to a plain text.
+std::string FormatFixed(double value, int decimals) {
+    if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    std::string s(buf);
+    for (char& c : s)
+        if (c == '.') c = ',';
+    if (s.size() > 1 && s[0] == '-') {  // "-0,000" reads as zero
+        bool allZero = true;
+        for (char c : s.substr(1))
+            if (IsDigit(c) && c != '0') allZero = false;
+        if (allZero) s.erase(0, 1);
+    }
+    return s;
+}
+
+}  // namespace
+
+std::optional<float> TextToFloat(std::string_view text) {
+    text = TrimBlanks(text);
+    // Grammar: [sign] digits [sep digits] | [sign] sep digits, optional exponent.
+    std::string normal;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) normal += text[i++];
+    size_t intDigits = 0, fracDigits = 0;
+    while (i < text.size() && IsDigit(text[i])) normal += text[i++], ++intDigits;
+    if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
+        normal += '.';
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) normal += text[i++], ++fracDigits;
+    }
+    if (intDigits + fracDigits == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        normal += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) normal += text[i++];
+        size_t expDigits = 0;
+        while (i < text.size() && IsDigit(text[i])) normal += text[i++], ++expDigits;
+        if (expDigits == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    errno = 0;
+    const double value = std::strtod(normal.c_str(), nullptr);
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return std::nullopt;
+    return static_cast<float>(value);
+}
+
+std::optional<int32_t> TextToInt(std::string_view text) {
+    text = TrimBlanks(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return std::nullopt;
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (!IsDigit(text[i])) return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483648ll) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+std::string NotFloatMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid floating point value";
+}
+
+std::string NotIntMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid integer value";
+}
+
+std::string FormatFixed3(double value) { return FormatFixed(value, 3); }
+
+std::string FormatFixed1(double value) { return FormatFixed(value, 1); }
+
+std::string FormatGrouped(double value) {
+    if (!std::isfinite(value)) return FormatFixed(value, 0);
+    const double rounded = std::round(value);  // halves away from zero
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.0f", std::fabs(rounded));
+    std::string digits(buf);
+    if (digits == "0") digits.clear();  // the format has no mandatory digit
+    // Pad to nine places with blanks, then insert the two group blanks.
+    std::string padded = digits.size() < 9 ? std::string(9 - digits.size(), ' ') + digits : digits;
+    const size_t n = padded.size();
+    std::string out = padded.substr(0, n - 6) + ' ' + padded.substr(n - 6, 3) + ' ' + padded.substr(n - 3);
+    // Drop the padding blanks in front of the first group blank, keeping the
+    // format's own blanks: "  7", " 1 234", "1 234 567".
+    std::string result;
+    bool leading = true;
+    for (size_t k = 0; k < out.size(); ++k) {
+        const bool groupBlank = (k == out.size() - 4) || (k == out.size() - 8);
+        if (leading && out[k] == ' ' && !groupBlank) continue;
+        if (out[k] != ' ') leading = false;
+        result += out[k];
+    }
+    if (rounded < 0 && !digits.empty()) {
+        // Put the sign right before the first digit.
+        size_t first = result.find_first_not_of(' ');
+        result.insert(first, "-");
+    }
+    return result;
+}
+
+std::string FormatInt(int64_t value) { return std::to_string(value); }
+
+}  // namespace ambrel

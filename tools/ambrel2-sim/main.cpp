@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("ambrel2-sim: not built yet");
+    return 0;
+}
