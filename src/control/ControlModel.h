@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,12 @@ struct Control {
 
 enum class RunState { Idle, Running, Stopping, ResetPending };
 
+// Captions of bStartStop, one per run state.
+inline const char* const kCaptionStart = "Старт";
+inline const char* const kCaptionStop = "Стоп";
+inline const char* const kCaptionStopping = "Стоп..";
+inline const char* const kCaptionReset = "Reset";
+
 // Every control of the main window and every handler of it, free of any
 // toolkit. The Qt window mirrors it into widgets and forwards the user's input;
 // the headless runner drives it directly. A handler runs only on a real change;
@@ -43,6 +50,7 @@ public:
     bool Has(std::string_view name) const;
     const std::vector<std::string>& Names() const { return order_; }
     RunState State() const;
+    bool RunInProgress() const { return running_; }
 
     // Program start: the window's creation steps, in order.
     void FormCreate();
@@ -63,6 +71,30 @@ public:
     void BestDnaMouseDown(MouseButton button, int x, int y);
     void OpenBackground(const std::string& path);  // the open-picture dialog confirmed
 
+    // Changes made by code (handlers, presets), under the same notification
+    // rules as the user's: a real change of a text, a tick or a position runs
+    // its handler; a list item chosen here runs nothing.
+    void SetText(std::string_view edit, const std::string& text);
+    void SetChecked(std::string_view checkBox, bool checked);
+    void ChooseItem(std::string_view list, int index);
+    void SetPosition(std::string_view trackbar, int position);
+    void SetEnabled(std::string_view name, bool enabled);
+    void SetCaption(std::string_view name, const std::string& caption);
+    // Index of the item with this text, or -1.
+    int FindItem(std::string_view list, std::string_view text) const;
+    const std::string& ChosenItem(std::string_view list) const;
+
+    // Run control.
+    void bStartStopClick();
+    void bResetClick();
+    void RunLoop();
+    void WorldReset();
+    void eWidthChange();
+
+    // Presets by button name (bPresetDefault ... bPreset32mark); false if unknown.
+    bool RunPreset(std::string_view button);
+    void TestLines();
+
     // Hooks of the front end.
     std::function<void()> PumpHook;                           // dispatch pending input
     std::function<void(const std::string&)> MessageHook;      // show a message box
@@ -70,6 +102,7 @@ public:
     std::function<bool(std::string&)> ChooseBackgroundHook;   // the open dialog; true + path
     std::function<void()> FrameStartHook;                     // before Iteration increases
     std::function<void()> FrameEndHook;                       // after each frame of a run
+    std::function<void()> RunStartHook;  // a run has read its seed, before its first frame
 
     // Messages shown so far, in order.
     std::vector<std::string> MessagesShown;
@@ -84,10 +117,62 @@ public:
     void MoveTrackbar(World& world, const std::string& name, int position) override;
 
 private:
+    Control& Add(std::string name, ControlKind kind, std::string text = {});
+    void AddControls();
+    Control& At(std::string_view name);
+    Control* Find(std::string_view name, ControlKind kind);
+    void Changed(const Control& c);
+
+    // What a change of each control runs.
+    void EditChanged(const std::string& name);
+    void CheckBoxClicked(const std::string& name);
+    void ListChosenByUser(const std::string& name);
+    void ButtonClicked(const std::string& name);
+
+    // The reads of the settings, wired to their edits.
+    void ReadParameterTexts();
+    void ReadMutationText();
+    void ReadFFDiscountText();
+    void ReadBackgroundFactorTexts();
+    void Report(const std::optional<std::string>& message);
+
+    // The window's own handlers.
+    void Rebuild();
+    void cbGreenOnClick();
+    void cbTraceClick();
+    void cbEatenClick();
+    void cbImageScaleClick();
+    void cbPathClick();
+    void cbMassClick();
+    void cbAgeClick();
+    void cbMarksClick();
+    void cbHelpClick();
+    void cbDNAClick();
+    void cbMemOnClick();
+    void bOpenBgClick();
+    void ChooseMemSteps(int index);
+
+    // Mouse placement on pb.
+    void PlaceAt(int x, int y);
+
+    // Presets.
+    void ChooseFieldSide(const char* side);
+    void PresetDefault();
+    void PresetWaves();
+    void PresetFeer();
+    void PresetBars();
+    void PresetBoot();
+    void PresetTest();
+    void Preset128();
+    void Preset32mark();
+
     World& world_;
     std::vector<std::string> order_;
     std::unordered_map<std::string, Control> controls_;
-    // The implementation adds what it needs below.
+    bool running_ = false;
+    int pumpDepth_ = 0;
+    bool buttonHeld_ = false;
+    MouseButton heldButton_ = MouseButton::Left;
 };
 
 }  // namespace ambrel

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <locale.h>
+
 namespace ambrel {
 namespace {
 
@@ -16,6 +18,13 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// strtod follows the process locale, which a Qt application sets from the
+// environment; under a decimal-comma locale it would stop at our point.
+double ParseCDecimal(const std::string& text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return strtod_l(text.c_str(), nullptr, cLocale);
+}
 
 // Fixed-point output with a comma; non-finite values fall back to a plain text.
 std::string FormatFixed(double value, int decimals) {
@@ -60,7 +69,7 @@ std::optional<float> TextToFloat(std::string_view text) {
     }
     if (i != text.size()) return std::nullopt;
     errno = 0;
-    const double value = std::strtod(normal.c_str(), nullptr);
+    const double value = ParseCDecimal(normal);
     if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
         return std::nullopt;
     return static_cast<float>(value);

@@ -1,0 +1,83 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "brain/Brain.h"
+#include "brain/Slots.h"
+
+namespace ambrel {
+namespace {
+
+// Neurons first..first+count-1 into Effectors; returns the sum of |S|.
+int64_t RunNeurons(Creature& c, NeuronSumsFn sums, int first, int count) {
+    int32_t s[kDnaRows];
+    sums(c.Receptors, c.Dna + first, count, s);
+    int64_t load = 0;
+    for (int i = 0; i < count; ++i) {
+        c.Effectors[first + i] = NeuronOutput(s[i]);
+        load += std::abs(s[i]);
+    }
+    return load;
+}
+
+// Every memory pass reads the same receptors and so yields the same outputs:
+// one pass computes them, and each pass counts in the load.
+void RunMemoryPasses(World& world, Creature& c, NeuronSumsFn sums) {
+    const Settings& set = world.Set;
+    if (!set.MemOn || set.MemSteps <= 0) return;
+    world.BrainLoad += int64_t(set.MemSteps) * RunNeurons(c, sums, 0, kMemoryCount);
+}
+
+// One wrap by FieldMask (not the side): a short step from inside 0..FieldMask
+// stays inside.
+float WrapOnce(float v, int32_t mask) {
+    if (v > float(mask)) return float(double(v) - double(mask));
+    if (v < 0.0f) return float(double(v) + double(mask));
+    return v;
+}
+
+}  // namespace
+
+int8_t NeuronOutput(int32_t sum) {
+    int32_t s = sum / 112;
+    s /= 8;
+    return static_cast<int8_t>(std::clamp(s, -kNeuronLimit, kNeuronLimit));
+}
+
+BrainStep ComputeStep(const World& world, const Creature& c) {
+    const Settings& set = world.Set;
+    const int32_t right = c.Effectors[kEffRight], left = c.Effectors[kEffLeft];
+    const int32_t down = c.Effectors[kEffDown], up = c.Effectors[kEffUp];
+    const int32_t squares = right * right + left * left + down * down + up * up;
+    float length = float(std::sqrt(double(squares)));
+    if (set.Sigm) length = float(double(length) / double(std::abs(c.Effectors[1]) + 1) * 63.0);
+    if (length < 1.0f) length = 1.0f;
+    double slowdown = 1.0;
+    if (set.Bg) {
+        const uint32_t blue = world.Bg.At(c.CellX, c.CellY) & 0xFF;
+        slowdown = 1.0 - double(blue) * double(set.KB) / 255.0;
+    }
+    return {float(slowdown * double(right - left) / double(length)),
+            float(slowdown * double(down - up) / double(length))};
+}
+
+void ChargeAndMove(World& world, Creature& c, BrainStep step) {
+    const double distance = std::fabs(double(step.Dx)) + std::fabs(double(step.Dy));
+    c.Fuel = float(double(c.Fuel) - distance * double(world.Set.StepPrice));
+    c.X = WrapOnce(float(double(c.X) + double(step.Dx)), world.Set.FieldMask);
+    c.Y = WrapOnce(float(double(c.Y) + double(step.Dy)), world.Set.FieldMask);
+}
+
+void EvaluateBrain(World& world, Creature& c, const NeuronKernel& kernel) {
+    RefreshReceptors(world, c);
+    const NeuronSumsFn sums = world.Set.Sigm ? kernel.Sigmoid : kernel.Linear;
+    RunMemoryPasses(world, c, sums);
+    std::memcpy(c.Receptors, c.Effectors, kMemoryCount);
+    world.BrainLoad += RunNeurons(c, sums, kMemoryCount, kDnaRows - kMemoryCount);
+    ChargeAndMove(world, c, ComputeStep(world, c));
+}
+
+void EvaluateBrain(World& world, Creature& c) { EvaluateBrain(world, c, FastestKernel()); }
+
+}  // namespace ambrel

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+#include "world/Creature.h"
+
+namespace ambrel {
+
+// Raw neuron sums S of rowCount consecutive weight rows against one receptor
+// vector, over the weighted columns 0..111. The sums depend only on these two
+// inputs, so they may be computed for many creatures apart from their turns.
+using NeuronSumsFn = void (*)(const int8_t* receptors, const int8_t (*rows)[kDnaCols],
+                              int rowCount, int32_t* sums);
+
+struct NeuronKernel {
+    const char* Name;
+    NeuronSumsFn Linear;   // term w * x
+    NeuronSumsFn Sigmoid;  // term |x| * (w * x) / 100, truncated toward zero
+};
+
+// The plain loops: the fallback and the reference every other kernel must
+// match exactly.
+const NeuronKernel& PlainKernel();
+// The vectorised kernel, or nullptr when the CPU does not report AVX2.
+const NeuronKernel* Avx2Kernel();
+// The fastest kernel this CPU runs, chosen once.
+const NeuronKernel& FastestKernel();
+
+// One Sigm term, the plain way.
+inline int32_t SigmTerm(int32_t x, int32_t w) { return (x < 0 ? -x : x) * (w * x) / 100; }
+
+}  // namespace ambrel

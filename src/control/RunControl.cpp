@@ -1,0 +1,115 @@
+#include "control/ControlModel.h"
+#include "core/NumberText.h"
+#include "display/BestView.h"
+#include "display/FieldPicture.h"
+#include "display/Graph.h"
+#include "environment/Background.h"
+#include "heredity/Selection.h"
+#include "persistence/GeneFile.h"
+#include "world/Frame.h"
+#include "world/SettingsRead.h"
+#include "world/Store.h"
+
+namespace ambrel {
+
+void ControlModel::FormCreate() {
+    world_.FieldView.Fill(0);
+    world_.GraphView.Fill(0);
+    world_.BestView.Fill(world_.FaceColor);
+    world_.TimerTicks = 0;
+    world_.StatX = 0;
+    world_.BestFF = 0.0f;
+    world_.GenVersion = 0;
+    world_.Set.FieldMask = 511;
+    eWidthChange();
+    ReadParameterTexts();
+    LoadBackground(world_, "bg.bmp");
+    MakeBrainPicture(world_);
+    WorldReset();
+    LoadGene(world_, kGeneFileName, true);
+}
+
+void ControlModel::FormClose() { SetCaption("bStartStop", kCaptionStart); }
+
+void ControlModel::bStartStopClick() {
+    SetChecked("cbHelp", false);
+    const bool wasRunning = Get("bStartStop").Text == kCaptionStop;
+    SetCaption("bStartStop", wasRunning ? kCaptionStopping : kCaptionStop);
+    // A click at a pump point only withdraws or asks for a stop: one run at a time.
+    if (wasRunning || running_) return;
+    SetEnabled("cbWidth", false);
+    SetEnabled("bOpenBg", false);
+    RunLoop();
+    SetEnabled("cbWidth", true);
+    SetEnabled("bOpenBg", true);
+}
+
+void ControlModel::RunLoop() {
+    const std::string seedText = Get("eRandomSeed").Text;
+    const std::optional<int32_t> seed = TextToInt(seedText);
+    if (!seed) {
+        ShowMessage(NotIntMessage(seedText));
+        SetCaption("bStartStop", kCaptionStart);
+        return;
+    }
+    world_.Rand.Seed = static_cast<uint32_t>(*seed);
+    running_ = true;
+    if (RunStartHook) RunStartHook();
+    while (Get("bStartStop").Text == kCaptionStop) {
+        if (!RunFrame(world_)) {
+            // The automatic gene save failed: the run ends without finishing the frame.
+            SetCaption("bStartStop", kCaptionStart);
+            break;
+        }
+        if (FrameEndHook) FrameEndHook();
+    }
+    running_ = false;
+    const std::string caption = Get("bStartStop").Text;
+    if (caption == kCaptionReset) {
+        WorldReset();
+        SetCaption("bStartStop", kCaptionStart);
+    } else if (caption == kCaptionStopping) {
+        SetCaption("bStartStop", kCaptionStart);
+    }
+}
+
+void ControlModel::bResetClick() {
+    SetText("eRandomSeed", FormatInt(static_cast<int32_t>(world_.Rand.Seed)));
+    if (Get("bStartStop").Text == kCaptionStart)
+        WorldReset();
+    else
+        SetCaption("bStartStop", kCaptionReset);
+    Pump(world_);
+}
+
+void ControlModel::WorldReset() {
+    ClearBest(world_);
+    ClearWorld(world_);
+    world_.MaxAgeSeen = 1;
+    world_.MaxFuelSeen = 1.0f;
+    world_.BlueMassPeak = 0.0f;
+    world_.WanderX = 0;
+    world_.WanderY = 0;
+    world_.FieldView.Fill(0);
+    ReadParameterTexts();
+    tbScaleChange(world_);
+    ReadBackgroundFactorTexts();
+    ReadFFDiscountText();
+    world_.BestView.ResizeKeep(kBestViewWidth, kBestViewHeight, world_.FaceColor);
+    RebuildField(world_);
+    Redraw(world_, true);
+    buttonHeld_ = false;
+}
+
+void ControlModel::eWidthChange() {
+    world_.FieldView.Fill(0);
+    if (world_.FieldPictureMade) RebuildField(world_);
+    ReadParameterTexts();
+    ResizeFieldPicture(world_);
+    PadBackground(world_);
+    world_.WanderX = world_.WanderY = world_.Set.FieldMask / 2;
+    SetPosition("tbTimeScale", 10);
+    DrawFieldToView(world_);
+}
+
+}  // namespace ambrel

@@ -1,0 +1,174 @@
+#include "heredity/Encounters.h"
+
+#include <algorithm>
+
+#include "heredity/Creation.h"
+
+namespace ambrel {
+namespace {
+
+constexpr uint8_t kGreenMutationTag = 60;
+constexpr uint8_t kBlueMutationTag = 100;
+constexpr uint32_t kBornMark = 0x00FFFFFF;
+
+uint32_t GreenOf(uint32_t color) {
+    return (color >> 8) & 0xFF;
+}
+uint32_t BlueOf(uint32_t color) {
+    return color & 0xFF;
+}
+
+bool MarkedAgainstGreens(const World& world, int x, int y) {
+    return world.Set.GreenOnMarks && (world.Bg.At(x, y) & 0x00FF0000u) > 0x00400000u;
+}
+
+// Draws the mutation test for one inherited weight; a mutated weight is
+// redrawn and takes the fresh tag.
+void InheritWeight(World& world, Creature& child, int r, int c, const Creature& parent,
+                   uint8_t freshTag) {
+    child.DnaTag[r][c] = parent.DnaTag[r][c] > 0 ? uint8_t(parent.DnaTag[r][c] - 1) : 0;
+    int8_t v = parent.Dna[r][c];
+    const int32_t m = world.Random(1000);
+    if (1000.0 * double(world.Set.MutationValue) > double(m)) {
+        v = static_cast<int8_t>(world.Random(251) - 125);
+        child.DnaTag[r][c] = freshTag;
+    }
+    child.Dna[r][c] = v;
+}
+
+void BlendMemory(Creature& a, const Creature& b, int32_t w) {
+    for (int i = 0; i < kMemoryCount; ++i)
+        a.Effectors[i] = static_cast<int8_t>(((64 - w) * a.Effectors[i] + w * b.Effectors[i]) / 64);
+}
+
+void ColorGreenChild(World& world, Creature& child, const Creature& a, int32_t w) {
+    int32_t g = w * int32_t(GreenOf(a.Color));
+    g += world.Random(31) - 15;
+    g = std::clamp(g, 100, 200);
+    child.Color = uint32_t(g) * 256u;
+}
+
+void InheritGreenWeights(World& world, Creature& child, const Creature& a, const Creature& b,
+                         int32_t w) {
+    for (int r = 0; r < kDnaRows; ++r)
+        for (int c = 0; c < kDnaCols; ++c) {
+            const int32_t t = world.Random(100u * b.DnaTag[r][c]);
+            const Creature& parent = t > 128 * w ? b : a;
+            InheritWeight(world, child, r, c, parent, kGreenMutationTag);
+        }
+}
+
+void Prey(World& world, Creature& a, Creature& b) {
+    if (!(a.Fuel > 0.0f) || !world.Set.PredatorOn) return;
+    const double c = a.Carnivory;
+    const double f = b.Fuel;
+    a.Fuel = float(double(a.Fuel) + f * c);
+    const double left = (1.0 - c) * f;
+    b.Fuel = left > 0.0 ? float(left) : 0.0f;
+}
+
+bool WillMate(World& world, const Creature& a, const Creature& b) {
+    const double half = double(world.Set.RedFuelInit) / 2.0;
+    if (double(a.Fuel) <= half || double(b.Fuel) <= half) return false;
+    const int32_t d = world.Random(125);
+    const int32_t drive = int32_t(a.Effectors[21]) + int32_t(b.Effectors[21]);
+    return 8.0 * double(world.Set.RedChild) * double(drive) > double(d);
+}
+
+void JitterChild(World& world, Creature& child) {
+    child.X = float(double(child.X) + double(world.Random(101) - 50) / 100.0);
+    child.Y = float(double(child.Y) + double(world.Random(101) - 50) / 100.0);
+}
+
+void SetBlueChildCarnivory(World& world, Creature& child, const Creature& a) {
+    if (!world.Set.PredatorOn) {
+        child.Carnivory = 0.0f;
+        return;
+    }
+    const double v = double(world.Random(200)) / 1000.0 + double(a.Carnivory) - 0.1;
+    child.Carnivory = float(std::clamp(v, 0.0, 1.0));
+}
+
+// Red follows the parent's carnivory, green leans on the default gene's
+// colour and on B's, blue follows A's.
+void ColorBlueChild(World& world, Creature& child, const Creature& a, const Creature& b) {
+    const auto red = static_cast<uint32_t>(Trunc(double(a.Carnivory) * 200.0 + 50.0));
+    int32_t g = world.Random(150) + 50;
+    g = (g + 2 * int32_t(GreenOf(child.Color)) + int32_t(GreenOf(b.Color))) / 4;
+    int32_t blue = world.Random(21) + int32_t(BlueOf(a.Color)) - 10;
+    blue = std::clamp(blue, 50, 255);
+    child.Color = red * 65536u + uint32_t(g) * 256u + uint32_t(blue);
+}
+
+void InheritBlueWeights(World& world, Creature& child, const Creature& a, const Creature& b) {
+    for (int r = 0; r < kDnaRows; ++r)
+        for (int c = 0; c < kDnaCols; ++c) {
+            const Creature& parent = b.DnaTag[r][c] > a.DnaTag[r][c] ? b : a;
+            InheritWeight(world, child, r, c, parent, kBlueMutationTag);
+        }
+}
+
+// Effectors see the senses only through the memory neurons.
+void ClearDirectWeights(Creature& child) {
+    for (int r = kMemoryCount; r < kDnaRows; ++r)
+        for (int c = kMemoryCount; c < kDnaCols; ++c) {
+            child.Dna[r][c] = 0;
+            child.DnaTag[r][c] = 0;
+        }
+}
+
+}  // namespace
+
+void PairGreens(World& world, CreatureId a, CreatureId b) {
+    const Settings& s = world.Set;
+    const int32_t w = world.Random(64);
+    BlendMemory(world[a], world[b], w);
+
+    const double half = double(s.GreenFuelInit) / 2.0;
+    if (double(world[a].Fuel) <= half || double(world[b].Fuel) <= half) return;
+    const int32_t d = world.Random(10000);
+    if (!(10000.0 * double(s.GreenChild) > double(d))) return;
+
+    const double quarter = double(s.GreenFuelInit) / 4.0;
+    world[a].Fuel = float(double(world[a].Fuel) - quarter);
+    world[b].Fuel = float(double(world[b].Fuel) - quarter);
+
+    const int cx = (world[a].CellX + world.Random(3) - 1) & s.FieldMask;
+    const int cy = (world[a].CellY + world.Random(3) - 1) & s.FieldMask;
+    if (MarkedAgainstGreens(world, cx, cy)) return;
+
+    const CreatureId id = CreateCreature(world, cx, cy, kKindGreen, false, Protected{a, b});
+    Creature& child = world[id];
+    const Creature& pa = world[a];
+    const Creature& pb = world[b];
+    child.Carnivory = 0.0f;
+    child.Generation = std::min(pa.Generation, pb.Generation) + 1;
+    ColorGreenChild(world, child, pa, w);
+    InheritGreenWeights(world, child, pa, pb, w);
+}
+
+void MeetBlues(World& world, CreatureId a, CreatureId b) {
+    const Settings& s = world.Set;
+    Prey(world, world[a], world[b]);
+    if (!WillMate(world, world[a], world[b])) return;
+
+    const double half = double(s.RedFuelInit) / 2.0;
+    world[a].Fuel = float(double(world[a].Fuel) - half);
+    world[b].Fuel = float(double(world[b].Fuel) - half);
+
+    const CreatureId id =
+        CreateCreature(world, world[a].CellX, world[a].CellY, kKindBlue, false, Protected{a, b});
+    Creature& child = world[id];
+    const Creature& pa = world[a];
+    const Creature& pb = world[b];
+    JitterChild(world, child);
+    child.Generation = pa.Generation + 1;
+    SetBlueChildCarnivory(world, child, pa);
+    ColorBlueChild(world, child, pa, pb);
+    world.Random(100);  // drawn and unused; the history depends on it
+    InheritBlueWeights(world, child, pa, pb);
+    if (s.NoDirect) ClearDirectWeights(child);
+    if (s.Born) world.Field.At(pa.CellX, pa.CellY) = kBornMark;
+}
+
+}  // namespace ambrel

@@ -1,0 +1,69 @@
+#include "heredity/Selection.h"
+
+#include "core/NumberText.h"
+#include "display/BestView.h"
+#include "persistence/GeneFile.h"
+#include "world/Store.h"
+
+namespace ambrel {
+
+bool DetectBest(World& world, CreatureId id) {
+    if (world.Best != kNoCreature || !(Fitness(world[id]) > world.BestFF)) return true;
+    world.Best = id;
+    if (world.BestLost || !world.Set.Darvin) return true;
+    return SaveGene(world);
+}
+
+void ScanBest(World& world, bool refreshView) {
+    int32_t largestAge = 1;
+    float largestFuel = 1.0f;
+    ForEachCreature(world, kKindBlue, [&](CreatureId id) {
+        const Creature& c = world[id];
+        const double fitness = Fitness(c);
+        if (fitness > world.BestFF) {
+            world.BestFF = static_cast<float>(fitness);
+            world.Best = id;
+        }
+        if (c.Age > largestAge) largestAge = c.Age;
+        if (c.Fuel > largestFuel) largestFuel = c.Fuel;
+    });
+    if (largestAge > world.MaxAgeSeen)
+        world.MaxAgeSeen = largestAge;
+    else
+        world.MaxAgeSeen = static_cast<int32_t>((int64_t{largestAge} + world.MaxAgeSeen) / 2);
+    if (largestFuel > world.MaxFuelSeen)
+        world.MaxFuelSeen = largestFuel;
+    else
+        world.MaxFuelSeen =
+            static_cast<float>((double(world.MaxFuelSeen) + double(largestFuel)) / 2.0);
+    world.BestLost = false;
+    if (refreshView) ShowBest(world);
+}
+
+void DecayBestFF(World& world) {
+    if (world.Set.Darvin)
+        world.BestFF = static_cast<float>(double(world.BestFF) * double(world.Set.FFDiscount));
+}
+
+void CycleMutation(World& world) {
+    if (!world.Set.MutateLoop) return;
+    double value = double(world.Set.MutationValue) * 1.5;
+    if (value > 1.0) value = 0.002;
+    world.Set.MutationValue = static_cast<float>(value);
+    // An unchanged text runs no read, so the value then keeps its unrounded form.
+    world.Window->SetMutationText(world, FormatFixed3(value));
+}
+
+void ClearBest(World& world) {
+    auto gene = std::make_unique<Creature>();
+    InitFreshRecord(*gene);
+    world.DefaultGene = std::move(gene);
+    world.Best = kNoCreature;
+    world.GenVersion = 0;
+    world.BestFF = 0.0f;
+    world.Window->SetLabel("laGenVersion", "0");
+    world.Window->SetLabel("laFF", "0");
+    world.DnaPicture.Fill(world.FaceColor);
+}
+
+}  // namespace ambrel

@@ -1,0 +1,197 @@
+#include "world/Frame.h"
+
+#include "brain/Brain.h"
+#include "display/FieldPicture.h"
+#include "display/Graph.h"
+#include "heredity/Encounters.h"
+#include "heredity/Selection.h"
+#include "world/Movement.h"
+#include "world/Spawn.h"
+#include "world/Store.h"
+
+namespace ambrel {
+namespace {
+
+constexpr int32_t kTurnsPerPump = 11;
+constexpr int32_t kTicksBeforeAutoScale = 50;
+constexpr uint32_t kEatMark = 0x00FFFF00;
+constexpr double kPureHerbivore = 0.01;
+constexpr double kDeathFuel = 0.1;
+
+struct Offset {
+    int dx;
+    int dy;
+};
+// The order in which a creature meets its neighbours.
+constexpr Offset kNeighbourOrder[8] = {{1, 1},  {1, 0},  {1, -1}, {0, 1},
+                                       {0, -1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+// Read at each use, so a time scale moved at a pump point applies at once.
+bool CheckDisplayedFrame(World& world) {
+    world.DisplayedFrame = world.FrameSkip == 0 || world.Iteration % world.FrameSkip == 0;
+    return world.DisplayedFrame;
+}
+
+// The Grid is looked up before each call: an encounter's child may become
+// the partner of the next one.
+template <typename Meet>
+void MeetNeighbours(World& world, CreatureId id, int kind, Meet&& meet) {
+    const int mask = world.Set.FieldMask;
+    for (const Offset& o : kNeighbourOrder) {
+        const Creature& c = world[id];
+        const CreatureId n = world.Grid(kind, (c.CellX + o.dx) & mask, (c.CellY + o.dy) & mask);
+        if (n != kNoCreature) meet(n);
+    }
+}
+
+void LoseFuel(Creature& c, float loss) { c.Fuel = float(double(c.Fuel) - double(loss)); }
+
+void GreenTurn(World& world, CreatureId id) {
+    Creature& c = world[id];
+    world.Grid(kKindGreen, c.CellX, c.CellY) = kNoCreature;
+    if (world.Set.GreenMove) MoveAndFeed(world, c);
+    LoseFuel(c, world.Set.GreenFuelLoss);
+    CellUpdate(world, id);
+    if (c.Fuel > 0.0f && world.Set.GreenMove)
+        MeetNeighbours(world, id, kKindGreen, [&](CreatureId n) { PairGreens(world, id, n); });
+}
+
+bool WantsToEat(const World& world, const Creature& c) {
+    const double carnivory = c.Carnivory;
+    if (carnivory < kPureHerbivore) return true;
+    // Only a pure herbivore eats when there is no initial fuel to measure hunger by.
+    if (world.Set.RedFuelInit == 0.0f) return false;
+    return carnivory < 1.0 - double(c.Fuel) / double(world.Set.RedFuelInit);
+}
+
+bool MarksMeal(const World& world, CreatureId id) {
+    if (world.Set.OnlyBest) return world.Best == id;
+    return world.Set.Eaten;
+}
+
+void EatGreen(World& world, CreatureId id) {
+    Creature& c = world[id];
+    const CreatureId greenId = world.Grid(kKindGreen, c.CellX, c.CellY);
+    if (greenId == kNoCreature || !WantsToEat(world, c)) return;
+    Creature& g = world[greenId];
+    c.Fuel = float(double(c.Fuel) + (1.0 - double(c.Carnivory)) * double(g.Fuel));
+    g.Fuel = float(double(c.Carnivory) * double(g.Fuel));
+    if (MarksMeal(world, id)) world.Field.At(c.CellX, c.CellY) = kEatMark;
+}
+
+// Returns false when DetectBest's automatic save failed.
+bool BlueTurn(World& world, CreatureId id) {
+    Creature& c = world[id];
+    world.Grid(kKindBlue, c.CellX, c.CellY) = kNoCreature;
+    MoveAndFeed(world, c);
+    LoseFuel(c, world.Set.RedFuelLoss);
+    CellUpdate(world, id);
+    if (c.Fuel > 0.0f) {
+        EatGreen(world, id);
+        if (world.Set.RSayListen) HearNeighbours(world, c);
+        MeetNeighbours(world, id, kKindBlue, [&](CreatureId n) { MeetBlues(world, id, n); });
+    }
+    return DetectBest(world, id);
+}
+
+bool Dies(const World& world, const Creature& c) {
+    return double(c.Fuel) < kDeathFuel || (c.Kind == kKindBlue && c.Age > world.Set.MaxAge);
+}
+
+uint32_t CorpseColor(const World& world, int x, int y) {
+    if (!world.Set.Bg || !world.Bg.Contains(x, y)) return 0;
+    return world.Bg.At(x, y);
+}
+
+void PaintCorpse(World& world, const Creature& c) {
+    const int x = c.CellX;
+    const int y = c.CellY;
+    const uint32_t color = CorpseColor(world, x, y);
+    Picture& field = world.Field;
+    field.At(x, y) = color;
+    if (world.Set.Two && x < world.Set.FieldMask && y < world.Set.FieldMask)
+        field.At(x, y + 1) = field.At(x + 1, y) = field.At(x + 1, y + 1) = color;
+}
+
+void Retire(World& world, CreatureId id) {
+    Creature& c = world[id];
+    if (world.Best == id) {
+        world.Best = kNoCreature;
+        world.BestLost = true;
+    }
+    c.Dead = 1;
+    if (CheckDisplayedFrame(world) && !world.Set.Path && !world.Set.Trace) PaintCorpse(world, c);
+    RemoveCreature(world, id);
+}
+
+void AddToStats(KindStatsRecord& stats, const Creature& c) {
+    stats.FuelSum = float(double(stats.FuelSum) + double(c.Fuel));
+    stats.CarnivoreFuelSum =
+        float(double(stats.CarnivoreFuelSum) + double(c.Carnivory) * double(c.Fuel));
+}
+
+void CountTurnForPump(World& world) {
+    if (++world.PumpCounter < kTurnsPerPump) return;
+    world.PumpCounter = 0;
+    world.Window->Pump(world);
+}
+
+// One creature's turn; false when the frame must end at once.
+bool TakeTurn(World& world, CreatureId id) {
+    ++world[id].Age;
+    CountTurnForPump(world);
+    if (world[id].Kind == kKindBlue) {
+        if (!BlueTurn(world, id)) return false;
+    } else {
+        GreenTurn(world, id);
+    }
+    const Creature& c = world[id];
+    if (Dies(world, c))
+        Retire(world, id);
+    else
+        AddToStats(world.KindStats[c.Kind], c);
+    return true;
+}
+
+// The walk goes through WalkNext, which every unlink in the store moves on, so
+// creatures inserted at the head during the pass take no turn in it and the
+// death of the current creature or of its successor leaves the walk valid.
+bool RunPass(World& world, int kind) {
+    KindStatsRecord& stats = world.KindStats[kind];
+    stats.FuelSum = 0.0f;
+    stats.CarnivoreFuelSum = 0.0f;
+    bool completed = true;
+    for (CreatureId id = stats.Head; id != kNoCreature; id = world.WalkNext) {
+        world.Current = id;
+        world.WalkNext = world[id].Next;
+        if (!TakeTurn(world, id)) {
+            completed = false;
+            break;
+        }
+    }
+    world.Current = kNoCreature;
+    world.WalkNext = kNoCreature;
+    return completed;
+}
+
+}  // namespace
+
+bool RunFrame(World& world) {
+    world.Window->FrameStart(world);
+    ++world.Iteration;
+    world.PumpCounter = 0;
+    CheckDisplayedFrame(world);
+    if (!world.Set.Path && !world.Set.Trace) RebuildField(world);
+    if (!RunPass(world, kKindGreen) || !RunPass(world, kKindBlue)) return false;
+    Spawn(world);
+    ScanBest(world, false);
+    DecayBestFF(world);
+    if (world.TimerTicks > kTicksBeforeAutoScale) AutoScale(world);
+    if (CheckDisplayedFrame(world)) {
+        AdvanceCursor(world);
+        Redraw(world, false);
+    }
+    return true;
+}
+
+}  // namespace ambrel
