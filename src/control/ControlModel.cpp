@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "control/HelpText.h"
 #include "control/SettingsMirror.h"
 #include "display/Graph.h"
 
@@ -41,7 +42,8 @@ void ControlModel::AddControls() {
     };
 
     // Field, graph and help.
-    Add("Memo1", K::Memo).Visible = false;
+    Control& memo = Add("Memo1", K::Memo, HelpMemoText());
+    memo.Visible = false;
     check("cbHelp", "Помощь", false);
     trackbar("tbScale", 1, 100, 50);
     trackbar("tbTimeScale", 1, 200, 5);

@@ -32,6 +32,7 @@ void ControlModel::PlaceAt(int x, int y) {
             break;
         case MouseButton::Left: {
             const CreatureId id = CreateCreature(world_, cellX, cellY, kKindBlue, true);
+            if (id == kNoCreature) break;
             const uint32_t blue = 100 + uint32_t(world_.Random(150));
             const uint32_t green = 50 + uint32_t(world_.Random(150));
             world_[id].Color = blue + 256 * green;

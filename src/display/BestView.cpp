@@ -9,13 +9,15 @@ namespace ambrel {
 namespace {
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
-constexpr int kMatrixTop = 4;     // picture row of weight row 0
+constexpr int kMatrixTop = 4;       // picture row of weight row 0
 constexpr int kEffectorLeft = 115;  // the two picture columns of the effector vector
 constexpr int kFaceColumns = 112;
 constexpr int kFaceRows = 36;
 
 // A signed byte shown as 0..255: -128 is 0, 0 is 128, 127 is 255.
-uint32_t Shown(int8_t value) { return static_cast<uint32_t>(value + 128); }
+uint32_t Shown(int8_t value) {
+    return static_cast<uint32_t>(value + 128);
+}
 
 // Memory values (receptors 0..20, effectors 0..20) show in green and blue,
 // the rest in grey.
@@ -39,7 +41,8 @@ void DrawWeights(Picture& pic, const Creature& c) {
 }
 
 void DrawVectors(Picture& pic, const Creature& c) {
-    for (int i = 0; i < kReceptorCount; ++i) pic.At(i, 0) = pic.At(i, 1) = VectorWord(i, c.Receptors[i]);
+    for (int i = 0; i < kReceptorCount; ++i)
+        pic.At(i, 0) = pic.At(i, 1) = VectorWord(i, c.Receptors[i]);
     for (int j = 0; j < kEffectorCount; ++j)
         pic.At(kEffectorLeft, kMatrixTop + j) = pic.At(kEffectorLeft + 1, kMatrixTop + j) =
             VectorWord(j, c.Effectors[j]);

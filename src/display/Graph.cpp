@@ -38,7 +38,9 @@ double InflowHeight(const World& world, float value) {
     return double(value) / double(world.VScale);
 }
 
-double FitnessHeight(float bestFF) { return std::log(double(bestFF) + 1.0) * 5.0; }
+double FitnessHeight(float bestFF) {
+    return std::log(double(bestFF) + 1.0) * 5.0;
+}
 
 void PlotReferenceLines(World& world, int x) {
     Plot(world, x, FuelHeight(world, world.BlueMassPeak), kPeakColor);
@@ -56,7 +58,8 @@ void FullRedraw(World& world) {
     for (int x = 0; x < kGraphColumns; ++x) PlotReferenceLines(world, x);
     for (int x = 0; x < kGraphColumns; ++x)
         for (int kind = 0; kind < 2; ++kind) {
-            if (world.Set.Darvin) Plot(world, x, FitnessHeight(world.BestFFHistory[x]), kFitnessColor);
+            if (world.Set.Darvin)
+                Plot(world, x, FitnessHeight(world.BestFFHistory[x]), kFitnessColor);
             PlotKind(world, x, kind, kKindColor[kind], kRed);
         }
     ScanBest(world, true);

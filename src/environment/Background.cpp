@@ -15,8 +15,7 @@ bool FileExists(const std::string& path) {
 }
 
 // Decodes into a new picture; on failure the caller keeps the old one.
-bool DecodeBackground(World& world, const std::string& path, Picture& picture,
-                      std::string& error) {
+bool DecodeBackground(World& world, const std::string& path, Picture& picture, std::string& error) {
     if (world.Decoder == nullptr) {
         error = "Cannot read picture '" + path + "': no picture decoder available";
         return false;

@@ -10,7 +10,9 @@ constexpr int kMarkEffector = 22;
 
 // The square the world uses, clipped to the picture in case a caller has not
 // padded it yet after the field grew.
-int SquareWidth(const World& world) { return std::min(world.Set.FieldMask + 1, world.Bg.Width()); }
+int SquareWidth(const World& world) {
+    return std::min(world.Set.FieldMask + 1, world.Bg.Width());
+}
 int SquareHeight(const World& world) {
     return std::min(world.Set.FieldMask + 1, world.Bg.Height());
 }

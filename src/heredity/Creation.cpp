@@ -23,7 +23,9 @@ constexpr AffineStep StepsOf(int n) {
 
 constexpr AffineStep kGreenDraws = StepsOf(kDnaSize);
 
-void SkipGreenDraws(Rng& rng) { rng.Seed = kGreenDraws.A * rng.Seed + kGreenDraws.C; }
+void SkipGreenDraws(Rng& rng) {
+    rng.Seed = kGreenDraws.A * rng.Seed + kGreenDraws.C;
+}
 
 void MakeGreen(World& world, Creature& c) {
     c.Fuel = world.Set.GreenFuelInit;

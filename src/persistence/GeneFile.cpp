@@ -21,22 +21,28 @@ constexpr int kEndOfFile = -1;
 
 std::string FileErrorText(int error) {
     switch (error) {
-        case kEndOfFile: return "Read beyond end of file";
-        case ENOENT: return "File not found";
+        case kEndOfFile:
+            return "Read beyond end of file";
+        case ENOENT:
+            return "File not found";
         case ENOTDIR:
         case ENAMETOOLONG:
         case EINVAL:
-        case ELOOP: return "Invalid filename";
+        case ELOOP:
+            return "Invalid filename";
         case EMFILE:
-        case ENFILE: return "Too many open files";
+        case ENFILE:
+            return "Too many open files";
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
-        case ETXTBSY: return "File access denied";
+        case ETXTBSY:
+            return "File access denied";
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return "Disk full";
+        case EFBIG:
+            return "Disk full";
         default: {
             char text[32];
             std::snprintf(text, sizeof text, "I/O error %d", error);

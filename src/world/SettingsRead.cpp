@@ -81,9 +81,10 @@ void SetDerivedValues(Settings& s, ReadOutcome& out) {
                     ? FormatFixed1(double(s.GreenFuelInit) * double(s.GreenAdd) / double(s.RedAdd) /
                                    blueLoss)
                     : "0";
-    s.GreenInflow = s.GreenFuelLoss != 0.0f ? float(double(s.GreenFuelInit) /
-                                                    double(s.GreenFuelLoss) * double(s.GreenAdd) / 2)
-                                            : 0.0f;
+    s.GreenInflow =
+        s.GreenFuelLoss != 0.0f
+            ? float(double(s.GreenFuelInit) / double(s.GreenFuelLoss) * double(s.GreenAdd) / 2)
+            : 0.0f;
     s.TotalInflow = blueLoss != 0.0 ? float((double(s.GreenFuelInit) * double(s.GreenAdd) +
                                              double(s.RedFuelInit) * double(s.RedAdd)) /
                                             blueLoss)

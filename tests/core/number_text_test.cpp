@@ -1,17 +1,17 @@
-#include "core/NumberText.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "core/NumberText.h"
 
 namespace ambrel {
 namespace {
 
 TEST(TextToFloatTest, AcceptsCommaPointAndBlanks) {
     const std::pair<const char*, float> cases[] = {
-        {"0,02", 0.02f}, {"0.02", 0.02f},  {"-1,0", -1.0f},  {" 1,5\t", 1.5f}, {"500", 500.0f},
-        {",5", 0.5f},    {"5,", 5.0f},     {"+2,25", 2.25f}, {"1e3", 1000.0f}, {"-0", 0.0f},
-        {"0,9999", 0.9999f},
+        {"0,02", 0.02f},  {"0.02", 0.02f}, {"-1,0", -1.0f},     {" 1,5\t", 1.5f},
+        {"500", 500.0f},  {",5", 0.5f},    {"5,", 5.0f},        {"+2,25", 2.25f},
+        {"1e3", 1000.0f}, {"-0", 0.0f},    {"0,9999", 0.9999f},
     };
     for (const auto& [text, value] : cases) {
         const auto got = TextToFloat(text);
@@ -28,16 +28,21 @@ TEST(TextToFloatTest, RejectsMalformedNonFiniteAndOutOfRange) {
 
 TEST(TextToIntTest, PlainDecimalIntegersOnly) {
     const std::pair<const char*, int32_t> good[] = {
-        {"10000", 10000}, {" 42 ", 42}, {"-7", -7}, {"+7", 7},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"007", 7},
+        {"10000", 10000},
+        {" 42 ", 42},
+        {"-7", -7},
+        {"+7", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"007", 7},
     };
     for (const auto& [text, value] : good) {
         const auto got = TextToInt(text);
         ASSERT_TRUE(got.has_value()) << text;
         EXPECT_EQ(*got, value) << text;
     }
-    for (const char* text : {"", "-", "1,0", "1.0", "2147483648", "-2147483649", "12a", "1 2",
-                             "99999999999999999999"})
+    for (const char* text :
+         {"", "-", "1,0", "1.0", "2147483648", "-2147483649", "12a", "1 2", "99999999999999999999"})
         EXPECT_FALSE(TextToInt(text).has_value()) << '"' << text << '"';
 }
 
@@ -49,15 +54,15 @@ TEST(ConversionMessageTest, QuotesTheOffendingText) {
 
 TEST(FormatTest, ThreeDecimals) {
     const std::pair<double, const char*> cases[] = {
-        {2.5, "2,500"},     {0.25, "0,250"},    {0.0390625, "0,039"}, {0.0, "0,000"},
-        {-1.5, "-1,500"},   {-0.0001, "0,000"}, {10.0, "10,000"},     {0.0005, "0,001"},
+        {2.5, "2,500"},   {0.25, "0,250"},    {0.0390625, "0,039"}, {0.0, "0,000"},
+        {-1.5, "-1,500"}, {-0.0001, "0,000"}, {10.0, "10,000"},     {0.0005, "0,001"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatFixed3(value), text) << value;
 }
 
 TEST(FormatTest, OneDecimalWithoutGrouping) {
     const std::pair<double, const char*> cases[] = {
-        {500.0 / 11, "45,5"}, {5000.0 / 11, "454,5"}, {0.0, "0,0"},
+        {500.0 / 11, "45,5"},    {5000.0 / 11, "454,5"}, {0.0, "0,0"},
         {123456.78, "123456,8"}, {-2.46, "-2,5"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatFixed1(value), text) << value;

@@ -59,13 +59,13 @@ TEST(TruncTest, TowardZeroAndSaturating) {
 
 struct RateCase {
     float rate;
-    int draws;        // generator steps taken
-    uint32_t range;   // the draw's n, when one is made
+    int draws;       // generator steps taken
+    uint32_t range;  // the draw's n, when one is made
 };
 
 TEST(RateToCountTest, CountsAndDraws) {
     const RateCase cases[] = {
-        {10.0f, 0, 0}, {2.7f, 0, 0}, {1.0f, 1, 1}, {0.3f, 1, 3},
+        {10.0f, 0, 0}, {2.7f, 0, 0}, {1.0f, 1, 1},  {0.3f, 1, 3},
         {0.5f, 1, 2},  {0.0f, 0, 0}, {-3.0f, 0, 0},
     };
     for (const RateCase& rc : cases) {

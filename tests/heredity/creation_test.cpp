@@ -19,10 +19,12 @@ void FillGene(Creature& gene) {
         }
 }
 
-bool InNoDirectBlock(int r, int c) { return r >= 21 && c >= 21; }
+bool InNoDirectBlock(int r, int c) {
+    return r >= 21 && c >= 21;
+}
 
 class CreationTest : public ::testing::Test {
-protected:
+  protected:
     World world;
     void SetUp() override { world.Rand.Seed = 12345; }
 };
@@ -45,7 +47,8 @@ TEST_F(CreationTest, GreenDrawsFourThousandOneHundredEightyOneAndHasNoWeights) {
     EXPECT_EQ(c.CellX, 7);
     EXPECT_EQ(c.CellY, 9);
     EXPECT_EQ(c.Color, 0x808080u);
-    EXPECT_TRUE(std::all_of(&c.Dna[0][0], &c.Dna[0][0] + kDnaSize, [](int8_t w) { return w == 0; }));
+    EXPECT_TRUE(
+        std::all_of(&c.Dna[0][0], &c.Dna[0][0] + kDnaSize, [](int8_t w) { return w == 0; }));
     EXPECT_EQ(world.BlueCount, 0);
     EXPECT_EQ(world.BlueTotal, 0);
     EXPECT_EQ(world.KindStats[kKindGreen].Head, id);
@@ -133,7 +136,8 @@ TEST_F(CreationTest, ZeroMutationValueCopiesButStillDrawsPerWeight) {
     world.Set.MutationValue = 0.0f;
     FillGene(*world.DefaultGene);
     Rng expected{world.Rand.Seed};
-    for (int i = 0; i < kDnaSize; ++i) expected.Random(1000u * (&world.DefaultGene->DnaTag[0][0])[i]);
+    for (int i = 0; i < kDnaSize; ++i)
+        expected.Random(1000u * (&world.DefaultGene->DnaTag[0][0])[i]);
 
     const Creature& c = world[CreateCreature(world, 0, 0, kKindBlue, false)];
 

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SelectionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/ambrel-selection-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -69,7 +69,8 @@ TEST_F(SelectionTest, DetectBestSavesOnlyWithSelectionOnAndBestNotLost) {
     struct Case {
         bool darvin, bestLost, saved;
     };
-    for (const Case& c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+    for (const Case& c :
+         {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
         SCOPED_TRACE(::testing::Message() << "Darvin " << c.darvin << " BestLost " << c.bestLost);
         fs::remove(dir / kGeneFileName);
         world.Best = kNoCreature;

@@ -1,5 +1,3 @@
-#include "persistence/GeneFile.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "persistence/GeneFile.h"
 #include "world/Store.h"
 
 namespace ambrel {
@@ -34,7 +33,7 @@ void WriteFileBytes(const fs::path& path, const char* data, size_t size) {
 }
 
 class GeneFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/ambrel-genefile-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -156,8 +155,8 @@ TEST_F(GeneFileTest, LoadRaisesTagsAsSignedBytesUpTo120) {
     struct Case {
         uint8_t stored, loaded;
     };
-    const Case cases[] = {{0, 10}, {50, 60}, {110, 120}, {115, 120}, {120, 120},
-                          {128, 138}, {200, 210}, {250, 4}};
+    const Case cases[] = {{0, 10},    {50, 60},   {110, 120}, {115, 120},
+                          {120, 120}, {128, 138}, {200, 210}, {250, 4}};
     Creature record{};
     for (size_t i = 0; i < std::size(cases); ++i) record.DnaTag[0][i] = cases[i].stored;
     WriteFileBytes(GenePath(), reinterpret_cast<const char*>(&record), sizeof record);
@@ -165,7 +164,8 @@ TEST_F(GeneFileTest, LoadRaisesTagsAsSignedBytesUpTo120) {
     ASSERT_TRUE(LoadGene(world, kGeneFileName, true));
 
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(world.DefaultGene->DnaTag[0][i], cases[i].loaded) << "stored " << +cases[i].stored;
+        EXPECT_EQ(world.DefaultGene->DnaTag[0][i], cases[i].loaded)
+            << "stored " << +cases[i].stored;
     EXPECT_EQ(world.DefaultGene->DnaTag[36][112], 10);
 }
 
@@ -216,7 +216,7 @@ TEST_F(GeneFileTest, MissingFileIsNoError) {
 // A failed save must leave the gene file, DefaultGene, BestFF and GenVersion
 // as they were, and no temporary file behind.
 class FailedSaveTest : public GeneFileTest {
-protected:
+  protected:
     void SetUp() override {
         GeneFileTest::SetUp();
         MakeBest(5000, 200.0f);

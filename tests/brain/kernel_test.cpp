@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "brain/Brain.h"
+#include "brain/BrainTestWorld.h"
+
+namespace ambrel {
+namespace {
+
+using testing::BrainTestWorld;
+
+const NeuronKernel* FastKernelOrSkip() { return Avx2Kernel(); }
+
+using Rows = int8_t[kDnaCols];
+
+// Sums of every kernel form against the plain loops, for 1..n rows so that
+// every tail of a row grouping is taken.
+void ExpectSameSums(const NeuronKernel& fast, const int8_t* receptors, const Rows* rows, int n,
+                    const char* what) {
+    std::vector<int32_t> want(n), got(n);
+    for (const bool sigm : {false, true}) {
+        const NeuronSumsFn plain = sigm ? PlainKernel().Sigmoid : PlainKernel().Linear;
+        const NeuronSumsFn kernel = sigm ? fast.Sigmoid : fast.Linear;
+        for (int count = 1; count <= n; ++count) {
+            plain(receptors, rows, count, want.data());
+            std::fill(got.begin(), got.end(), 0x5A5A5A5A);
+            kernel(receptors, rows, count, got.data());
+            for (int r = 0; r < count; ++r)
+                ASSERT_EQ(got[r], want[r]) << what << ", Sigm " << sigm << ", row " << r << " of "
+                                           << count;
+            for (int r = count; r < n; ++r) ASSERT_EQ(got[r], 0x5A5A5A5A) << "wrote past the rows";
+        }
+    }
+}
+
+TEST(Kernel, EveryWeightAndReceptorPair) {
+    const NeuronKernel* fast = FastKernelOrSkip();
+    if (!fast) GTEST_SKIP() << "no AVX2 on this CPU";
+    // Row k holds weight k - 128 in every column; the receptors all hold x.
+    // Each sum is then 112 times one term, so every (x, w) term is compared.
+    std::vector<Rows> rows(256);
+    for (int k = 0; k < 256; ++k) std::memset(rows[k], k - 128, kDnaCols);
+    int8_t receptors[kReceptorCount];
+    int32_t want[256], got[256];
+    for (int x = -128; x <= 127; ++x) {
+        std::memset(receptors, x, sizeof receptors);
+        for (const bool sigm : {false, true}) {
+            (sigm ? PlainKernel().Sigmoid : PlainKernel().Linear)(receptors, rows.data(), 256, want);
+            (sigm ? fast->Sigmoid : fast->Linear)(receptors, rows.data(), 256, got);
+            for (int k = 0; k < 256; ++k) ASSERT_EQ(got[k], want[k]) << x << ", " << k - 128;
+        }
+    }
+}
+
+TEST(Kernel, ExtremeAndMixedVectors) {
+    const NeuronKernel* fast = FastKernelOrSkip();
+    if (!fast) GTEST_SKIP() << "no AVX2 on this CPU";
+    struct Pattern {
+        const char* name;
+        int8_t (*receptor)(int c);
+        int8_t (*weight)(int r, int c);
+    };
+    const Pattern patterns[] = {
+        {"all -128", [](int) { return int8_t(-128); }, [](int, int) { return int8_t(-128); }},
+        {"all 127", [](int) { return int8_t(127); }, [](int, int) { return int8_t(127); }},
+        {"-128 by 127", [](int) { return int8_t(-128); }, [](int, int) { return int8_t(127); }},
+        {"alternating", [](int c) { return int8_t(c % 2 ? 127 : -128); },
+         [](int r, int c) { return int8_t((r + c) % 2 ? -128 : 127); }},
+        {"one column each", [](int c) { return int8_t(c == 111 ? -128 : 0); },
+         [](int r, int c) { return int8_t(c == 111 || c == r ? -128 : 1); }},
+        {"sign runs", [](int c) { return int8_t(c / 16 % 2 ? -128 : 127); },
+         [](int r, int c) { return int8_t(c / 8 % 2 ? 127 : -128 + r); }},
+    };
+    for (const Pattern& p : patterns) {
+        int8_t receptors[kReceptorCount];
+        Rows rows[kDnaRows];
+        for (int c = 0; c < kReceptorCount; ++c) receptors[c] = p.receptor(c);
+        for (int r = 0; r < kDnaRows; ++r)
+            for (int c = 0; c < kDnaCols; ++c) rows[r][c] = p.weight(r, c);
+        ExpectSameSums(*fast, receptors, rows, kDnaRows, p.name);
+    }
+}
+
+TEST(Kernel, ColumnOneHundredTwelveIsNeverWeighted) {
+    for (const NeuronKernel* k : {&PlainKernel(), Avx2Kernel()}) {
+        if (!k) continue;
+        int8_t receptors[kReceptorCount] = {};
+        Rows rows[1] = {};
+        receptors[112] = 127;
+        rows[0][112] = 127;
+        receptors[0] = 2;
+        rows[0][0] = 3;
+        int32_t s = -1;
+        k->Linear(receptors, rows, 1, &s);
+        EXPECT_EQ(s, 6) << k->Name;
+        k->Sigmoid(receptors, rows, 1, &s);
+        EXPECT_EQ(s, 0) << k->Name << ": 2 * 6 / 100";
+    }
+}
+
+// The whole evaluation with either kernel leaves the same record and load.
+class KernelEvaluation : public BrainTestWorld {
+protected:
+    void Populate(Rng& r) {
+        for (int i = 0; i < 300; ++i) {
+            Creature& n = Add(int(r.Random(2)), int(r.Random(32)), int(r.Random(32)));
+            for (auto& e : n.Effectors) e = int8_t(int(r.Random(251)) - 125);
+        }
+        for (auto& p : world.Bg.Words()) p = r.Random(0x1000000);
+    }
+
+    void ExpectSameEvaluation(const Creature& start, const char* what) {
+        auto plain = std::make_unique<Creature>(start);
+        auto fast = std::make_unique<Creature>(start);
+        const uint32_t seed = world.Rand.Seed;
+        world.BrainLoad = 0;
+        EvaluateBrain(world, *plain, PlainKernel());
+        const int64_t plainLoad = world.BrainLoad;
+        world.Rand.Seed = seed;
+        world.BrainLoad = 0;
+        EvaluateBrain(world, *fast, *Avx2Kernel());
+        ASSERT_EQ(world.BrainLoad, plainLoad) << what;
+        ASSERT_EQ(0, std::memcmp(plain.get(), fast.get(), sizeof(Creature))) << what;
+    }
+};
+
+TEST_F(KernelEvaluation, RandomRecordsWithAndWithoutSigm) {
+    if (!Avx2Kernel()) GTEST_SKIP() << "no AVX2 on this CPU";
+    world.Set.FieldMask = 31;
+    world.Set.RXY = true;
+    Rng r{2024};
+    Populate(r);
+    auto c = std::make_unique<Creature>();
+    for (int i = 0; i < 400; ++i) {
+        std::memset(c.get(), 0, sizeof(Creature));
+        InitFreshRecord(*c);
+        c->CellX = int(r.Random(32));
+        c->CellY = int(r.Random(32));
+        c->X = float(c->CellX) + 0.25f;
+        c->Y = float(c->CellY) + 0.75f;
+        c->Fuel = float(r.Random(30000));
+        for (auto& row : c->Dna)
+            for (auto& w : row) w = int8_t(r.Random(256));
+        for (auto& x : c->Receptors) x = int8_t(r.Random(256));
+        for (auto& e : c->Effectors) e = int8_t(int(r.Random(251)) - 125);
+        world.Set.Sigm = i % 2 == 1;
+        world.Set.MemSteps = int(r.Random(4));
+        world.Set.MemRecur = r.Random(2) == 0;
+        world.Set.RBg = r.Random(4) != 0;
+        world.Iteration = r.Random(1000);
+        ExpectSameEvaluation(*c, world.Set.Sigm ? "Sigm on" : "Sigm off");
+    }
+}
+
+TEST_F(KernelEvaluation, ExtremeRecords) {
+    if (!Avx2Kernel()) GTEST_SKIP() << "no AVX2 on this CPU";
+    // With the sources off the extreme receptors survive the refresh, except
+    // the cleared background view and the memory inputs.
+    SilenceReceptors();
+    for (const int8_t x : {int8_t(-128), int8_t(127)})
+        for (const int8_t w : {int8_t(-128), int8_t(127)})
+            for (const bool sigm : {false, true}) {
+                Creature& c = AddBlue(3, 3, 1000.0f);
+                std::memset(c.Receptors, x, sizeof c.Receptors);
+                std::memset(c.Effectors, x == 127 ? 125 : -125, sizeof c.Effectors);
+                std::memset(c.Dna, w, sizeof c.Dna);
+                world.Set.Sigm = sigm;
+                world.Set.MemOn = true;
+                ExpectSameEvaluation(c, "extreme");
+            }
+}
+
+}  // namespace
+}  // namespace ambrel

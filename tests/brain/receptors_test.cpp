@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "brain/Brain.h"
+#include "brain/BrainTestWorld.h"
+
+namespace ambrel {
+namespace {
+
+using testing::BrainTestWorld;
+
+class Receptors : public BrainTestWorld {};
+
+TEST_F(Receptors, HungerIsTheTruncatedRootAsALowByte) {
+    SilenceReceptors();
+    world.Set.RFuel = true;
+    struct Case {
+        float fuel;
+        int slot;
+    };
+    for (const Case k : {Case{0.5f, 0}, Case{1.0f, 0}, Case{1.5f, 1}, Case{500.0f, 22},
+                         Case{16384.0f, -128}, Case{20000.0f, -115}}) {
+        Creature& c = AddBlue(10, 10, k.fuel);
+        c.Receptors[21] = 77;
+        RefreshReceptors(world, c);
+        EXPECT_EQ(c.Receptors[21], k.slot) << "fuel " << k.fuel;
+    }
+}
+
+TEST_F(Receptors, TimeFallsEveryFourFramesAndRepeatsEvery256) {
+    SilenceReceptors();
+    world.Set.RTime = true;
+    Creature& c = AddBlue(10, 10);
+    struct Case {
+        int64_t iteration;
+        int slot;
+    };
+    for (const Case k : {Case{0, 96}, Case{3, 96}, Case{4, 93}, Case{7, 93}, Case{252, -93},
+                         Case{255, -93}, Case{256, 96}, Case{256LL * 1000000007 + 4, 93}}) {
+        world.Iteration = k.iteration;
+        RefreshReceptors(world, c);
+        EXPECT_EQ(c.Receptors[22], k.slot) << "iteration " << k.iteration;
+    }
+}
+
+TEST_F(Receptors, CoordinatesAreHalvedCellsAsLowBytes) {
+    SilenceReceptors();
+    world.Set.RXY = true;
+    Creature& c = AddBlue(300, 511);
+    RefreshReceptors(world, c);
+    EXPECT_EQ(c.Receptors[24], -106);
+    EXPECT_EQ(c.Receptors[25], -1);
+    c.CellX = 7;
+    c.CellY = 0;
+    RefreshReceptors(world, c);
+    EXPECT_EQ(c.Receptors[24], 3);
+    EXPECT_EQ(c.Receptors[25], 0);
+}
+
+TEST_F(Receptors, SwitchedOffSourcesKeepTheirSlots) {
+    SilenceReceptors();
+    Creature& c = AddBlue(0, 0, 500.0f);
+    AddGreen(1, 1);
+    for (int i = 0; i < kReceptorCount; ++i) c.Receptors[i] = int8_t(i - 60);
+    int8_t before[kReceptorCount];
+    std::memcpy(before, c.Receptors, sizeof before);
+    const uint32_t seed = world.Rand.Seed;
+    world.Iteration = 40;
+
+    RefreshReceptors(world, c);
+
+    EXPECT_EQ(world.Rand.Seed, seed) << "no draw with RRandom off";
+    for (int i = 0; i < kReceptorCount; ++i) {
+        if (i >= 26 && i <= 52)
+            EXPECT_EQ(c.Receptors[i], 0) << "background slot " << i << " is cleared";
+        else
+            EXPECT_EQ(c.Receptors[i], before[i]) << "slot " << i;
+    }
+}
+
+TEST_F(Receptors, RandomSlotTakesExactlyOneDraw) {
+    SilenceReceptors();
+    world.Set.RRandom = true;
+    world.Rand.Seed = 12345;
+    Rng expected{12345};
+    Creature& c = AddBlue(5, 5);
+    for (int i = 0; i < 3; ++i) {
+        RefreshReceptors(world, c);
+        EXPECT_EQ(c.Receptors[23], int(expected.Random(251)) - 125);
+        EXPECT_EQ(world.Rand.Seed, expected.Seed);
+    }
+}
+
+TEST_F(Receptors, CreatureViewCoversTheWrapped5x5WithTheLastCellInTheViewFlag) {
+    SilenceReceptors();
+    world.Set.RNeig = true;
+    Creature& c = AddBlue(0, 511);
+    StartTurn(c);
+    AddGreen(1, 509);   // dx +1, dy -2
+    AddGreen(0, 511);   // the same cell
+    AddBlue(511, 511);  // dx -1 across the left edge
+    AddBlue(2, 0);      // dx +2, dy +1 across the bottom edge: slot 112, never weighted
+    AddBlue(2, 1);      // dx +2, dy +2: one past the vector
+    c.Receptors[90] = 55;
+
+    RefreshReceptors(world, c);
+
+    for (int slot = 64; slot <= 88; ++slot) {
+        const bool seen = slot == 76 + 5 - 2 || slot == 76;
+        EXPECT_EQ(c.Receptors[slot], seen ? 125 : 0) << "green slot " << slot;
+    }
+    for (int slot = 89; slot <= 112; ++slot) {
+        const bool seen = slot == 101 - 5 || slot == 112;
+        EXPECT_EQ(c.Receptors[slot], seen ? 125 : 0) << "blue slot " << slot;
+    }
+    EXPECT_EQ(c.ViewFlag, 125);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&c);
+    EXPECT_EQ(bytes[157], 125);
+}
+
+TEST_F(Receptors, BlueViewCentreIsEmptyEvenWhenAnotherBlueSharesTheCell) {
+    SilenceReceptors();
+    world.Set.RNeig = true;
+    AddBlue(40, 40);
+    Creature& c = AddBlue(40, 40);
+    Creature& other = AddBlue(40, 40);
+    StartTurn(other);
+    StartTurn(c);
+    RefreshReceptors(world, c);
+    EXPECT_EQ(c.Receptors[101], 0);
+}
+
+TEST_F(Receptors, BackgroundViewHalvesEachChannelOfTheWrapped3x3) {
+    SilenceReceptors();
+    world.Set.RBg = world.Set.Bg = true;
+    Creature& c = AddBlue(0, 100);
+    SetPixel(511, 99, 0x00FFFFFF);  // dx -1, dy -1: white
+    SetPixel(0, 100, 0x00102030);   // the centre
+    SetPixel(1, 101, 0x00FF0001);   // dx +1, dy +1
+
+    RefreshReceptors(world, c);
+
+    const int8_t* r = c.Receptors;
+    EXPECT_EQ(r[30 - 4], 127);
+    EXPECT_EQ(r[39 - 4], 127);
+    EXPECT_EQ(r[48 - 4], 127);
+    EXPECT_EQ(r[30], 0x10 / 2);
+    EXPECT_EQ(r[39], 0x20 / 2);
+    EXPECT_EQ(r[48], 0x30 / 2);
+    EXPECT_EQ(r[30 + 4], 127);
+    EXPECT_EQ(r[39 + 4], 0);
+    EXPECT_EQ(r[48 + 4], 0);
+    int lit = 0;
+    for (int slot = 26; slot <= 52; ++slot) lit += r[slot] != 0;
+    EXPECT_EQ(lit, 3 + 3 + 1);
+}
+
+TEST_F(Receptors, BackgroundViewNeedsBothSwitches) {
+    SilenceReceptors();
+    Creature& c = AddBlue(10, 10);
+    world.Bg.Fill(0x00FFFFFF);
+    for (const bool rbg : {false, true}) {
+        world.Set.RBg = rbg;
+        world.Set.Bg = !rbg;
+        std::memset(c.Receptors + 26, 99, 27);
+        RefreshReceptors(world, c);
+        for (int slot = 26; slot <= 52; ++slot) EXPECT_EQ(c.Receptors[slot], 0) << slot;
+    }
+}
+
+TEST_F(Receptors, FirstMemoryRefresh) {
+    SilenceReceptors();
+    Creature& c = AddBlue(10, 10);
+    struct Case {
+        bool memOn, memRecur;
+        int expected;  // -1: unchanged
+    };
+    for (const Case k : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, -1},
+                         Case{false, false, -1}}) {
+        world.Set.MemOn = k.memOn;
+        world.Set.MemRecur = k.memRecur;
+        for (int i = 0; i < kMemoryCount; ++i) {
+            c.Receptors[i] = int8_t(-i);
+            c.Effectors[i] = int8_t(i + 1);
+        }
+        RefreshReceptors(world, c);
+        for (int i = 0; i < kMemoryCount; ++i) {
+            const int want = k.expected < 0 ? -i : k.expected * (i + 1);
+            EXPECT_EQ(c.Receptors[i], want) << k.memOn << k.memRecur << " slot " << i;
+        }
+    }
+}
+
+class Hearing : public BrainTestWorld {};
+
+TEST_F(Hearing, ALoneCreatureHearsOnlyItself) {
+    Creature& c = AddBlue(0, 0);
+    for (int i = 23; i <= 31; ++i) c.Effectors[i] = int8_t(i);
+    std::memset(c.Receptors + 54, 50, 9);
+    HearNeighbours(world, c);
+    for (int slot = 54; slot <= 62; ++slot)
+        EXPECT_EQ(c.Receptors[slot], slot == 58 ? 27 : 0) << slot;
+}
+
+TEST_F(Hearing, ANeighbourIsHeardThroughItsSpeechTowardTheListener) {
+    Creature& c = AddBlue(0, 5);
+    Creature& left = AddBlue(511, 5);  // dx -1 across the edge
+    Creature& below = AddBlue(1, 6);   // dx +1, dy +1
+    for (int i = 23; i <= 31; ++i) {
+        left.Effectors[i] = int8_t(i);
+        below.Effectors[i] = int8_t(-i);
+    }
+    c.Effectors[27] = 9;
+    c.Receptors[57] = 44;  // dx 0, dy -1: an empty cell
+    c.Receptors[62] = 44;
+
+    HearNeighbours(world, c);
+
+    EXPECT_EQ(c.Receptors[55], 30);   // 27 - 3 * (-1) - 0
+    EXPECT_EQ(c.Receptors[62], -23);  // 27 - 3 - 1
+    EXPECT_EQ(c.Receptors[58], 9);
+    EXPECT_EQ(c.Receptors[57], 0);
+    EXPECT_EQ(c.Receptors[53], -125);
+    EXPECT_EQ(c.Receptors[63], 125);
+}
+
+}  // namespace
+}  // namespace ambrel

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/NumberText.h"
+#include "heredity/Creation.h"
+#include "world/SettingsRead.h"
+
+namespace ambrel {
+namespace {
+
+ParameterTexts DefaultTexts() {
+    ParameterTexts t;
+    t.GreenFuelInit = "500,0";
+    t.GreenFuelLoss = "0,1";
+    t.GreenAdd = "10,0";
+    t.GreenChild = "0,2";
+    t.RedFuelInit = "500,0";
+    t.RedFuelLoss = "5,0";
+    t.RedChild = "0,9";
+    t.RedAdd = "1,0";
+    t.StepPrice = "5,0";
+    t.BrainPrice = "1,0";
+    t.MaxAge = "10000";
+    t.MutationValue = "0,02";
+    t.MemSteps = "1";
+    t.FieldSide = "512";
+    return t;
+}
+
+bool GridEmpty(World& world) {
+    return std::all_of(world.GridData.begin(), world.GridData.end(),
+                       [](CreatureId id) { return id == kNoCreature; });
+}
+
+class SettingsReadTest : public ::testing::Test {
+  protected:
+    World world;
+    ParameterTexts texts = DefaultTexts();
+
+    // What the window does with a write-back: set the edit while the guard is up.
+    void WriteBack(const ReadOutcome& out) {
+        ReadDepthGuard guard(world);
+        if (out.GreenAddText) texts.GreenAdd = *out.GreenAddText;
+        EXPECT_FALSE(ReadParameters(world, texts).Ran);
+        if (out.RedAddText) texts.RedAdd = *out.RedAddText;
+        EXPECT_FALSE(ReadParameters(world, texts).Ran);
+    }
+    ReadOutcome ChangeSide(const char* side) {
+        texts.FieldSide = side;
+        const ReadOutcome out = ReadParameters(world, texts);
+        WriteBack(out);
+        return out;
+    }
+};
+
+TEST_F(SettingsReadTest, DefaultsGiveTheLifetimesAndInflows) {
+    const ReadOutcome out = ReadParameters(world, texts);
+    EXPECT_TRUE(out.Ran);
+    EXPECT_FALSE(out.Message);
+    EXPECT_EQ(out.Calc1, "45,5");
+    EXPECT_EQ(out.Calc2, "454,5");
+    EXPECT_FALSE(out.GreenAddText);
+    EXPECT_FALSE(out.RedAddText);
+    EXPECT_EQ(world.Set.GreenInflow, 25000.0f);
+    EXPECT_EQ(world.Set.TotalInflow, 500.0f);
+    EXPECT_EQ(world.Set.FieldMask, 511);
+    EXPECT_EQ(world.ReadDepth, 0);
+}
+
+TEST_F(SettingsReadTest, EveryFieldTakesItsOwnText) {
+    texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "256", "512"};
+    ASSERT_FALSE(ReadParameters(world, texts).Message);
+    const Settings& s = world.Set;
+    EXPECT_EQ(s.GreenFuelInit, 1.0f);
+    EXPECT_EQ(s.GreenFuelLoss, 2.0f);
+    EXPECT_EQ(s.GreenAdd, 3.0f);
+    EXPECT_EQ(s.GreenChild, 4.0f);
+    EXPECT_EQ(s.RedFuelInit, 5.0f);
+    EXPECT_EQ(s.RedFuelLoss, 6.0f);
+    EXPECT_EQ(s.RedChild, 7.0f);
+    EXPECT_EQ(s.RedAdd, 8.0f);
+    EXPECT_EQ(s.StepPrice, 9.0f);
+    EXPECT_EQ(s.BrainPrice, 10.0f);
+    EXPECT_EQ(s.MaxAge, 11);
+    EXPECT_EQ(s.MutationValue, 12.0f);
+    EXPECT_EQ(s.MemSteps, 256);
+}
+
+TEST_F(SettingsReadTest, ReentryReadsNothing) {
+    world.ReadDepth = 1;
+    texts.GreenFuelInit = "1,0";
+    world.Grid(0, 3, 3) = 7;
+    const ReadOutcome out = ReadParameters(world, texts);
+    EXPECT_FALSE(out.Ran);
+    EXPECT_FALSE(out.Calc1);
+    EXPECT_EQ(world.Set.GreenFuelInit, 500.0f);
+    EXPECT_EQ(world.Grid(0, 3, 3), 7u);
+    EXPECT_EQ(world.ReadDepth, 1);
+}
+
+TEST_F(SettingsReadTest, HalvingAndRestoringTheSideRescalesInflows) {
+    ReadOutcome out = ChangeSide("256");
+    EXPECT_EQ(world.Set.FieldMask, 255);
+    EXPECT_EQ(world.Set.GreenAdd, 2.5f);
+    EXPECT_EQ(world.Set.RedAdd, 0.25f);
+    EXPECT_EQ(out.GreenAddText, "2,500");
+    EXPECT_EQ(out.RedAddText, "0,250");
+    EXPECT_EQ(world.ReadDepth, 0);
+
+    out = ChangeSide("512");
+    EXPECT_EQ(world.Set.GreenAdd, 10.0f);
+    EXPECT_EQ(world.Set.RedAdd, 1.0f);
+    EXPECT_EQ(out.GreenAddText, "10,000");
+    EXPECT_EQ(out.RedAddText, "1,000");
+}
+
+TEST_F(SettingsReadTest, ShrinkingTo32KeepsTheExactRateUntilTheNextRead) {
+    const ReadOutcome out = ChangeSide("32");
+    EXPECT_EQ(world.Set.GreenAdd, 0.0390625f);
+    EXPECT_EQ(out.GreenAddText, "0,039");
+    EXPECT_EQ(out.RedAddText, "0,004");
+
+    ASSERT_TRUE(ReadParameters(world, texts).Ran);  // the texts now hold the write-back
+    EXPECT_EQ(world.Set.GreenAdd, 0.039f);
+    EXPECT_EQ(world.Set.RedAdd, 0.004f);
+}
+
+TEST_F(SettingsReadTest, SideChangeEmptiesTheWholeGridAndRescalesCellsOnly) {
+    const CreatureId green = CreateCreature(world, 511, 3, kKindGreen, true);
+    const CreatureId blue = CreateCreature(world, 101, 255, kKindBlue, true);
+    world[blue].X = 101.75f;
+    world.Grid(1, 500, 500) = 9;  // outside any smaller square too
+
+    ChangeSide("256");
+
+    EXPECT_TRUE(GridEmpty(world));
+    EXPECT_EQ(world[green].CellX, 255);
+    EXPECT_EQ(world[green].CellY, 1);
+    EXPECT_EQ(world[blue].CellX, 50);
+    EXPECT_EQ(world[blue].CellY, 127);
+    EXPECT_EQ(world[blue].X, 101.75f);
+
+    ChangeSide("512");  // multiply first: 255 * 512 / 256
+    EXPECT_EQ(world[green].CellX, 510);
+    EXPECT_EQ(world[blue].CellY, 254);
+}
+
+TEST_F(SettingsReadTest, ReadWithoutSizeChangeEmptiesTheGridButKeepsCells) {
+    const CreatureId id = CreateCreature(world, 17, 33, kKindBlue, true);
+    ASSERT_EQ(world.Grid(1, 17, 33), id);
+    ReadParameters(world, texts);
+    EXPECT_TRUE(GridEmpty(world));
+    EXPECT_EQ(world[id].CellX, 17);
+    EXPECT_EQ(world[id].CellY, 33);
+}
+
+TEST_F(SettingsReadTest, FailureKeepsEarlierFieldsAndSkipsTheRest) {
+    ReadParameters(world, texts);
+    world.Grid(0, 1, 1) = 5;
+    texts.GreenFuelInit = "100";
+    texts.GreenFuelLoss = "0,5";
+    texts.GreenAdd = "4";
+    texts.GreenChild = "0,3";
+    texts.RedFuelInit = "200";
+    texts.RedFuelLoss = "";
+    texts.RedChild = "0,1";
+    texts.MaxAge = "77";
+    texts.FieldSide = "256";
+
+    const ReadOutcome out = ReadParameters(world, texts);
+
+    EXPECT_TRUE(out.Ran);
+    EXPECT_EQ(out.Message, "'' is not a valid floating point value");
+    const Settings& s = world.Set;
+    EXPECT_EQ(s.GreenFuelInit, 100.0f);
+    EXPECT_EQ(s.GreenFuelLoss, 0.5f);
+    EXPECT_EQ(s.GreenAdd, 4.0f);
+    EXPECT_EQ(s.GreenChild, 0.3f);
+    EXPECT_EQ(s.RedFuelInit, 200.0f);
+    EXPECT_EQ(s.RedFuelLoss, 5.0f);
+    EXPECT_EQ(s.RedChild, 0.9f);
+    EXPECT_EQ(s.MaxAge, 10000);
+    EXPECT_EQ(s.FieldMask, 511);
+    EXPECT_EQ(s.GreenInflow, 25000.0f);  // derived values untouched
+    EXPECT_FALSE(out.Calc1);
+    EXPECT_FALSE(out.GreenAddText);
+    EXPECT_EQ(world.Grid(0, 1, 1), 5u);
+    EXPECT_EQ(world.ReadDepth, 0);
+
+    texts.RedFuelLoss = "5";
+    const ReadOutcome retry = ReadParameters(world, texts);
+    EXPECT_FALSE(retry.Message);
+    EXPECT_EQ(s.RedChild, 0.1f);
+    EXPECT_EQ(s.MaxAge, 77);
+    EXPECT_EQ(s.FieldMask, 255);
+    EXPECT_EQ(s.GreenAdd, 1.0f);
+    EXPECT_EQ(world.Grid(0, 1, 1), kNoCreature);
+}
+
+TEST_F(SettingsReadTest, IntegerFieldsReportTheIntegerMessage) {
+    struct Case {
+        std::string ParameterTexts::*field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&ParameterTexts::MaxAge, "10,5"},
+        {&ParameterTexts::MemSteps, "x"},
+        {&ParameterTexts::FieldSide, ""},
+        {&ParameterTexts::FieldSide, "1024"},  // no such item: would leave the 512 Grid
+        {&ParameterTexts::FieldSide, "0"},
+    };
+    for (const Case& c : cases) {
+        ParameterTexts t = DefaultTexts();
+        t.*c.field = c.text;
+        const ReadOutcome out = ReadParameters(world, t);
+        EXPECT_EQ(out.Message, NotIntMessage(c.text)) << c.text;
+        EXPECT_EQ(world.Set.FieldMask, 511) << c.text;
+    }
+}
+
+TEST_F(SettingsReadTest, ZeroLossesGiveZeroLabelsAndLines) {
+    texts.RedFuelLoss = "0";
+    texts.BrainPrice = "0";
+    texts.StepPrice = "0";
+    ReadOutcome out = ReadParameters(world, texts);
+    EXPECT_EQ(out.Calc1, "0");
+    EXPECT_EQ(out.Calc2, "0");
+    EXPECT_EQ(world.Set.TotalInflow, 0.0f);
+
+    texts = DefaultTexts();
+    texts.RedFuelLoss = "2";
+    texts.BrainPrice = "-2";
+    texts.StepPrice = "0";
+    out = ReadParameters(world, texts);
+    EXPECT_EQ(out.Calc1, "0");
+
+    texts = DefaultTexts();
+    texts.RedAdd = "0";
+    out = ReadParameters(world, texts);
+    EXPECT_EQ(out.Calc1, "45,5");
+    EXPECT_EQ(out.Calc2, "0");
+    EXPECT_EQ(world.Set.TotalInflow, float(5000.0 / 11));
+
+    texts = DefaultTexts();
+    texts.GreenFuelLoss = "0";
+    ReadParameters(world, texts);
+    EXPECT_EQ(world.Set.GreenInflow, 0.0f);
+}
+
+TEST_F(SettingsReadTest, MemoryStepsTakeTheChosenItem) {
+    for (const auto& [item, steps] : {std::pair{"256", 256}, {"0", 0}, {"16", 16}}) {
+        texts.MemSteps = item;
+        ReadParameters(world, texts);
+        EXPECT_EQ(world.Set.MemSteps, steps);
+    }
+}
+
+TEST(SingleReadTest, StoreOnSuccessAndKeepOnFailure) {
+    World world;
+    EXPECT_FALSE(ReadMutationValue(world, "0,5"));
+    EXPECT_EQ(world.Set.MutationValue, 0.5f);
+    EXPECT_EQ(ReadMutationValue(world, "-"), "'-' is not a valid floating point value");
+    EXPECT_EQ(world.Set.MutationValue, 0.5f);
+
+    EXPECT_FALSE(ReadFFDiscount(world, "0.99"));
+    EXPECT_EQ(world.Set.FFDiscount, 0.99f);
+    EXPECT_TRUE(ReadFFDiscount(world, "1,2,3"));
+    EXPECT_EQ(world.Set.FFDiscount, 0.99f);
+}
+
+TEST(SingleReadTest, BackgroundFactorsReadGreenThenBlue) {
+    World world;
+    EXPECT_FALSE(ReadBackgroundFactors(world, "0,02", "0,5"));
+    EXPECT_EQ(world.Set.KG, 0.02f);
+    EXPECT_EQ(world.Set.KB, 0.5f);
+
+    EXPECT_EQ(ReadBackgroundFactors(world, "x", "0,1"), "'x' is not a valid floating point value");
+    EXPECT_EQ(world.Set.KG, 0.02f);
+    EXPECT_EQ(world.Set.KB, 0.5f);
+
+    EXPECT_EQ(ReadBackgroundFactors(world, "3", "y"), "'y' is not a valid floating point value");
+    EXPECT_EQ(world.Set.KG, 3.0f);
+    EXPECT_EQ(world.Set.KB, 0.5f);
+}
+
+}  // namespace
+}  // namespace ambrel

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/BestView.h"
+
+namespace ambrel::sim {
+
+// A wrong command line: one line for stderr, exit status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class ActionKind { Preset, Set, Click, Place, Drag, Background, Run };
+
+struct Action {
+    ActionKind Kind;
+    std::string Name;   // button, control or file
+    std::string Value;  // --set value
+    MouseButton Button = MouseButton::Left;
+    std::vector<std::pair<int, int>> Points;
+    int64_t Frames = 0;
+};
+
+enum class OutputKind { Dump, Records, DefaultGene, Field, Background, Graph, Brain, View, Stats };
+
+struct Output {
+    OutputKind Kind;
+    std::string Path;
+};
+
+struct CommandLine {
+    bool Help = false;
+    bool Progress = false;
+    std::string WorkDir;
+    std::optional<int64_t> ClockNsPerFrame;  // virtual clock, in nanoseconds per frame
+    std::vector<Action> Actions;
+    std::vector<Output> Outputs;
+};
+
+// Checks the syntax of every argument; names of controls are checked later
+// against the control model.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+const char* UsageText();
+
+// The button a preset name stands for ("boot" -> "bPresetBoot"), or empty.
+std::string PresetButton(const std::string& name);
+
+}  // namespace ambrel::sim

@@ -1,0 +1,222 @@
+#include "Outputs.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "control/SettingsMirror.h"
+#include "platform/QtImageIO.h"
+#include "world/Store.h"
+
+namespace ambrel::sim {
+namespace {
+
+// Floats stay floats, so every stored value is written in its shortest text
+// that reads back exactly; objects keep the order in which keys are added.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
+                                  std::int64_t, std::uint64_t, float>;
+
+std::string FloatText(float value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : "nan";
+}
+
+Json SettingsJson(const Settings& s) {
+    Json j;
+    j["GreenFuelInit"] = s.GreenFuelInit;
+    j["GreenFuelLoss"] = s.GreenFuelLoss;
+    j["GreenAdd"] = s.GreenAdd;
+    j["GreenChild"] = s.GreenChild;
+    j["RedFuelInit"] = s.RedFuelInit;
+    j["RedFuelLoss"] = s.RedFuelLoss;
+    j["RedAdd"] = s.RedAdd;
+    j["RedChild"] = s.RedChild;
+    j["StepPrice"] = s.StepPrice;
+    j["BrainPrice"] = s.BrainPrice;
+    j["MaxAge"] = s.MaxAge;
+    j["MutationValue"] = s.MutationValue;
+    j["FFDiscount"] = s.FFDiscount;
+    j["MemSteps"] = s.MemSteps;
+    j["KG"] = s.KG;
+    j["KB"] = s.KB;
+    j["FieldMask"] = s.FieldMask;
+    j["GreenInflow"] = s.GreenInflow;
+    j["TotalInflow"] = s.TotalInflow;
+    int count = 0;
+    const OptionBinding* options = OptionBindings(count);
+    for (int i = 0; i < count; ++i) j[options[i].Field] = s.*options[i].Member;
+    return j;
+}
+
+Json ControlJson(ControlModel& model, const Control& c) {
+    switch (c.Kind) {
+        case ControlKind::CheckBox:
+            return c.Checked;
+        case ControlKind::ComboBox:
+            return model.ChosenItem(c.Name);
+        case ControlKind::TrackBar:
+            return c.Position;
+        case ControlKind::Memo:
+            return c.Visible;
+        default:
+            return c.Text;
+    }
+}
+
+Json CreatureJson(const Creature& c) {
+    Json j;
+    j["Kind"] = c.Kind;
+    j["Dead"] = c.Dead;
+    j["Fuel"] = c.Fuel;
+    j["Age"] = c.Age;
+    j["X"] = c.X;
+    j["Y"] = c.Y;
+    j["CellX"] = c.CellX;
+    j["CellY"] = c.CellY;
+    j["Color"] = c.Color;
+    j["Carnivory"] = c.Carnivory;
+    j["Generation"] = c.Generation;
+    return j;
+}
+
+Json KindList(World& world, int kind) {
+    Json list = Json::array();
+    ForEachCreature(world, kind, [&](CreatureId id) { list.push_back(CreatureJson(world[id])); });
+    return list;
+}
+
+Json BestPosition(World& world) {
+    if (world.Best == kNoCreature) return nullptr;
+    int64_t position = 0;
+    for (CreatureId id = world.KindStats[kKindBlue].Head; id != kNoCreature; id = world[id].Next) {
+        if (id == world.Best) return position;
+        ++position;
+    }
+    return nullptr;
+}
+
+Json DumpJson(ControlModel& model) {
+    World& w = model.Engine();
+    Json j;
+    j["Iteration"] = w.Iteration;
+    j["Seed"] = static_cast<int32_t>(w.Rand.Seed);
+    j["LiveCount"] = w.LiveCount;
+    j["BlueCount"] = w.BlueCount;
+    j["BlueTotal"] = w.BlueTotal;
+    j["BestFF"] = w.BestFF;
+    j["BestLost"] = w.BestLost;
+    j["Best"] = BestPosition(w);
+    j["GenVersion"] = w.GenVersion;
+    j["MaxAgeSeen"] = w.MaxAgeSeen;
+    j["MaxFuelSeen"] = w.MaxFuelSeen;
+    j["BlueMassPeak"] = w.BlueMassPeak;
+    j["StatX"] = w.StatX;
+    j["VScale"] = w.VScale;
+    j["FrameSkip"] = w.FrameSkip;
+    j["TimerTicks"] = w.TimerTicks;
+    j["WanderX"] = w.WanderX;
+    j["WanderY"] = w.WanderY;
+    j["FieldMask"] = w.Set.FieldMask;
+    j["RunState"] = model.Get("bStartStop").Text;
+    j["KindStats"] = Json::array();
+    for (const KindStatsRecord& k : w.KindStats)
+        j["KindStats"].push_back({{"FuelSum", k.FuelSum}, {"CarnivoreFuelSum", k.CarnivoreFuelSum}});
+    j["Settings"] = SettingsJson(w.Set);
+    Json controls;
+    for (const std::string& name : model.Names()) controls[name] = ControlJson(model, model.Get(name));
+    j["Controls"] = controls;
+    Json enabled;
+    for (const char* name : {"cbMemOn", "cbMemSteps", "cbWidth", "bOpenBg"})
+        enabled[name] = model.Get(name).Enabled;
+    j["ControlsEnabled"] = enabled;
+    j["Greens"] = KindList(w, kKindGreen);
+    j["Blues"] = KindList(w, kKindBlue);
+    j["Messages"] = model.MessagesShown;
+    return j;
+}
+
+bool WriteBytes(const void* data, size_t size, const std::string& path, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    const int writeErrno = errno;
+    if (std::fclose(f) != 0 || !ok) {
+        error = "cannot write '" + path + "': " + std::strerror(ok ? errno : writeErrno);
+        return false;
+    }
+    return true;
+}
+
+bool EndsWithRaw(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ending = path.substr(path.size() - 4);
+    for (char& c : ending)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return ending == ".raw";
+}
+
+}  // namespace
+
+const char* StatsHeader() {
+    return "Iteration,GreenCount,BlueCount,GreenFuelSum,BlueFuelSum,GreenCarnivoreFuelSum,"
+           "BlueCarnivoreFuelSum,BestFF,MutationValue,FrameSkip\n";
+}
+
+std::string StatsRow(World& world) {
+    int64_t greens = 0;
+    ForEachCreature(world, kKindGreen, [&](CreatureId) { ++greens; });
+    std::string row = std::to_string(world.Iteration) + "," + std::to_string(greens) + "," +
+                      std::to_string(world.BlueCount);
+    for (int kind = 0; kind < 2; ++kind) row += "," + FloatText(world.KindStats[kind].FuelSum);
+    for (int kind = 0; kind < 2; ++kind)
+        row += "," + FloatText(world.KindStats[kind].CarnivoreFuelSum);
+    row += "," + FloatText(world.BestFF) + "," + FloatText(world.Set.MutationValue) + "," +
+           std::to_string(world.FrameSkip) + "\n";
+    return row;
+}
+
+bool WriteDump(ControlModel& model, const std::string& path, std::string& error) {
+    return WriteText(DumpJson(model).dump(2) + "\n", path, error);
+}
+
+bool WriteRecords(World& world, const std::string& path, std::string& error) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(size_t(world.LiveCount) * kCreatureBytes);
+    for (int kind = 0; kind < 2; ++kind) {
+        ForEachCreature(world, kind, [&](CreatureId id) {
+            Creature record = world[id];
+            record.Next = 0;
+            const auto* p = reinterpret_cast<const unsigned char*>(&record);
+            bytes.insert(bytes.end(), p, p + kCreatureBytes);
+        });
+    }
+    return WriteBytes(bytes.data(), bytes.size(), path, error);
+}
+
+bool WriteDefaultGene(const World& world, const std::string& path, std::string& error) {
+    return WriteBytes(world.DefaultGene.get(), kCreatureBytes, path, error);
+}
+
+bool WritePicture(const Picture& picture, const std::string& path, std::string& error) {
+    if (!EndsWithRaw(path)) return QtImageWriter().Write(path, picture, error);
+    std::vector<unsigned char> bytes;
+    bytes.reserve(size_t(picture.Width()) * picture.Height() * 4);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint32_t word = picture.At(x, y);
+            for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(word >> shift));
+        }
+    return WriteBytes(bytes.data(), bytes.size(), path, error);
+}
+
+bool WriteText(const std::string& text, const std::string& path, std::string& error) {
+    return WriteBytes(text.data(), text.size(), path, error);
+}
+
+}  // namespace ambrel::sim
