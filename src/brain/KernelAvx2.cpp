@@ -26,18 +26,16 @@ struct Inputs {
 };
 
 AMBREL_AVX2 inline void LoadInputs(const int8_t* receptors, Inputs& in, bool withAbs) {
+#pragma GCC unroll 7
     for (int i = 0; i < kRuns; ++i) {
         in.X[i] = Widen16(receptors + 16 * i);
         if (withAbs) in.AbsX[i] = _mm256_abs_epi16(in.X[i]);
     }
 }
 
-// Eight partial sums of one row, w * x.
-AMBREL_AVX2 inline __m256i LinearRow(const int8_t* row, const Inputs& in) {
-    __m256i acc = _mm256_madd_epi16(Widen16(row), in.X[0]);
-    for (int i = 1; i < kRuns; ++i)
-        acc = _mm256_add_epi32(acc, _mm256_madd_epi16(Widen16(row + 16 * i), in.X[i]));
-    return acc;
+// Run i of one row: eight partial sums of w * x.
+AMBREL_AVX2 inline __m256i LinearRun(const int8_t* row, const Inputs& in, int i) {
+    return _mm256_madd_epi16(Widen16(row + 16 * i), in.X[i]);
 }
 
 // |x| * p / 100 truncated, for p = w * x. The product is below 2^22 in
@@ -49,17 +47,15 @@ AMBREL_AVX2 inline __m256i DivideBy100(__m256i n) {
     return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), reciprocal));
 }
 
-// Eight partial sums of one row, |x| * (w * x) / 100 per term.
-AMBREL_AVX2 inline __m256i SigmoidRow(const int8_t* row, const Inputs& in) {
-    __m256i acc = _mm256_setzero_si256();
-    for (int i = 0; i < kRuns; ++i) {
-        const __m256i p = _mm256_mullo_epi16(Widen16(row + 16 * i), in.X[i]);
-        const __m256i lo = _mm256_mullo_epi16(p, in.AbsX[i]);
-        const __m256i hi = _mm256_mulhi_epi16(p, in.AbsX[i]);
-        acc = _mm256_add_epi32(acc, DivideBy100(_mm256_unpacklo_epi16(lo, hi)));
-        acc = _mm256_add_epi32(acc, DivideBy100(_mm256_unpackhi_epi16(lo, hi)));
-    }
-    return acc;
+// Run i of one row: eight partial sums of |x| * (w * x) / 100 per term. The
+// 16-bit product w * x is exact; |x| times it is formed in 32 bits from its
+// low and high halves.
+AMBREL_AVX2 inline __m256i SigmoidRun(const int8_t* row, const Inputs& in, int i) {
+    const __m256i p = _mm256_mullo_epi16(Widen16(row + 16 * i), in.X[i]);
+    const __m256i lo = _mm256_mullo_epi16(p, in.AbsX[i]);
+    const __m256i hi = _mm256_mulhi_epi16(p, in.AbsX[i]);
+    return _mm256_add_epi32(DivideBy100(_mm256_unpacklo_epi16(lo, hi)),
+                            DivideBy100(_mm256_unpackhi_epi16(lo, hi)));
 }
 
 AMBREL_AVX2 inline int32_t HorizontalSum(__m256i v) {
@@ -75,30 +71,43 @@ AMBREL_AVX2 inline __m128i HorizontalSum4(__m256i a, __m256i b, __m256i c, __m25
     return _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
 }
 
-template <__m256i (*Row)(const int8_t*, const Inputs&)>
+// Four rows side by side keep the multipliers busy; the rest one by one.
+template <__m256i (*Run)(const int8_t*, const Inputs&, int)>
 AMBREL_AVX2 inline void SumRows(const Inputs& in, const int8_t (*rows)[kDnaCols], int rowCount,
                                 int32_t* sums) {
     int r = 0;
     for (; r + 4 <= rowCount; r += 4) {
-        const __m128i four = HorizontalSum4(Row(rows[r], in), Row(rows[r + 1], in),
-                                            Row(rows[r + 2], in), Row(rows[r + 3], in));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + r), four);
+        __m256i a0 = Run(rows[r], in, 0), a1 = Run(rows[r + 1], in, 0);
+        __m256i a2 = Run(rows[r + 2], in, 0), a3 = Run(rows[r + 3], in, 0);
+#pragma GCC unroll 7
+        for (int i = 1; i < kRuns; ++i) {
+            a0 = _mm256_add_epi32(a0, Run(rows[r], in, i));
+            a1 = _mm256_add_epi32(a1, Run(rows[r + 1], in, i));
+            a2 = _mm256_add_epi32(a2, Run(rows[r + 2], in, i));
+            a3 = _mm256_add_epi32(a3, Run(rows[r + 3], in, i));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + r), HorizontalSum4(a0, a1, a2, a3));
     }
-    for (; r < rowCount; ++r) sums[r] = HorizontalSum(Row(rows[r], in));
+    for (; r < rowCount; ++r) {
+        __m256i a = Run(rows[r], in, 0);
+#pragma GCC unroll 7
+        for (int i = 1; i < kRuns; ++i) a = _mm256_add_epi32(a, Run(rows[r], in, i));
+        sums[r] = HorizontalSum(a);
+    }
 }
 
 AMBREL_AVX2 void Avx2Linear(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
                             int32_t* sums) {
     Inputs in;
     LoadInputs(receptors, in, false);
-    SumRows<LinearRow>(in, rows, rowCount, sums);
+    SumRows<LinearRun>(in, rows, rowCount, sums);
 }
 
 AMBREL_AVX2 void Avx2Sigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaCols],
                              int rowCount, int32_t* sums) {
     Inputs in;
     LoadInputs(receptors, in, true);
-    SumRows<SigmoidRow>(in, rows, rowCount, sums);
+    SumRows<SigmoidRun>(in, rows, rowCount, sums);
 }
 
 const NeuronKernel kAvx2{"avx2", Avx2Linear, Avx2Sigmoid};

@@ -9,8 +9,6 @@ namespace {
 
 int8_t LowByte(int64_t v) { return static_cast<int8_t>(static_cast<uint8_t>(v)); }
 
-int Wrap(int v, int mask) { return v & mask; }
-
 void RefreshHunger(Creature& c) {
     c.Receptors[kSlotHunger] =
         c.Fuel > 1.0f ? LowByte(Trunc(std::sqrt(static_cast<double>(c.Fuel)))) : int8_t(0);
@@ -26,43 +24,50 @@ void RefreshCoordinates(Creature& c) {
     c.Receptors[kSlotY] = LowByte(c.CellY / 2);
 }
 
-// The blue block's last cell lies one past the vector, in the record's view
-// flag byte.
-int8_t& BlueViewSlot(Creature& c, int slot) {
-    return slot < kReceptorCount ? c.Receptors[slot] : c.ViewFlag;
-}
-
-void RefreshCreatureView(World& world, Creature& c) {
-    const int mask = world.Set.FieldMask;
-    for (int dx = -2; dx <= 2; ++dx) {
-        const int x = Wrap(c.CellX + dx, mask);
-        for (int dy = -2; dy <= 2; ++dy) {
-            const int y = Wrap(c.CellY + dy, mask);
-            const int offset = 5 * dx + dy;
-            c.Receptors[kGreenViewCentre + offset] =
-                world.Grid(kKindGreen, x, y) != kNoCreature ? kSignalOn : int8_t(0);
-            BlueViewSlot(c, kBlueViewCentre + offset) =
-                world.Grid(kKindBlue, x, y) != kNoCreature ? kSignalOn : int8_t(0);
+// Rows and columns of a square block around the cell, wrapped.
+template <int Half>
+struct Block {
+    int Cols[2 * Half + 1];
+    int Rows[2 * Half + 1];
+    Block(const Creature& c, int mask) {
+        for (int i = 0; i <= 2 * Half; ++i) {
+            Cols[i] = (c.CellX + i - Half) & mask;
+            Rows[i] = (c.CellY + i - Half) & mask;
         }
     }
+};
+
+// Cell (dx, dy) of the 5 x 5 view is element 5 * (dx + 2) + (dy + 2); the
+// blue block's last element lies one past the vector, in the view flag byte.
+void RefreshCreatureView(World& world, Creature& c) {
+    const Block<2> block(c, world.Set.FieldMask);
+    int8_t green[25], blue[25];
+    for (int i = 0; i < 5; ++i) {
+        const CreatureId* greens = &world.Grid(kKindGreen, block.Cols[i], 0);
+        const CreatureId* blues = &world.Grid(kKindBlue, block.Cols[i], 0);
+        for (int j = 0; j < 5; ++j) {
+            green[5 * i + j] = greens[block.Rows[j]] != kNoCreature ? kSignalOn : int8_t(0);
+            blue[5 * i + j] = blues[block.Rows[j]] != kNoCreature ? kSignalOn : int8_t(0);
+        }
+    }
+    std::memcpy(c.Receptors + kGreenViewCentre - 12, green, 25);
+    std::memcpy(c.Receptors + kBlueViewCentre - 12, blue, 24);
+    c.ViewFlag = blue[24];
 }
 
 void RefreshBackgroundView(const World& world, Creature& c) {
-    if (!world.Set.RBg || !world.Set.Bg) {
-        std::memset(c.Receptors + kBgFirstSlot, 0, kBgSlotCount);
-        return;
+    int8_t view[kBgSlotCount] = {};  // red, green, blue blocks, 3 * (dx + 1) + (dy + 1) each
+    if (world.Set.RBg && world.Set.Bg) {
+        const Block<1> block(c, world.Set.FieldMask);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const uint32_t p = world.Bg.At(block.Cols[i], block.Rows[j]);
+                view[3 * i + j] = static_cast<int8_t>(((p >> 16) & 0xFF) / 2);
+                view[9 + 3 * i + j] = static_cast<int8_t>(((p >> 8) & 0xFF) / 2);
+                view[18 + 3 * i + j] = static_cast<int8_t>((p & 0xFF) / 2);
+            }
     }
-    const int mask = world.Set.FieldMask;
-    for (int dx = -1; dx <= 1; ++dx) {
-        const int x = Wrap(c.CellX + dx, mask);
-        for (int dy = -1; dy <= 1; ++dy) {
-            const uint32_t p = world.Bg.At(x, Wrap(c.CellY + dy, mask));
-            const int offset = 3 * dx + dy;
-            c.Receptors[kBgRedCentre + offset] = static_cast<int8_t>(((p >> 16) & 0xFF) / 2);
-            c.Receptors[kBgGreenCentre + offset] = static_cast<int8_t>(((p >> 8) & 0xFF) / 2);
-            c.Receptors[kBgBlueCentre + offset] = static_cast<int8_t>((p & 0xFF) / 2);
-        }
-    }
+    std::memcpy(c.Receptors + kBgFirstSlot, view, sizeof view);
 }
 
 void RefreshMemoryBeforePasses(const World& world, Creature& c) {
@@ -87,17 +92,15 @@ void RefreshReceptors(World& world, Creature& c) {
 }
 
 void HearNeighbours(World& world, Creature& c) {
-    const int mask = world.Set.FieldMask;
-    for (int dx = -1; dx <= 1; ++dx) {
-        const int x = Wrap(c.CellX + dx, mask);
-        for (int dy = -1; dy <= 1; ++dy) {
-            const CreatureId n = world.Grid(kKindBlue, x, Wrap(c.CellY + dy, mask));
+    const Block<1> block(c, world.Set.FieldMask);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const CreatureId n = world.Grid(kKindBlue, block.Cols[i], block.Rows[j]);
             // A neighbour's speech toward this cell is its effector for the
             // opposite offset.
-            c.Receptors[kHearingCentre + 3 * dx + dy] =
-                n != kNoCreature ? world[n].Effectors[kSpeechCentre - 3 * dx - dy] : int8_t(0);
+            c.Receptors[kHearingCentre - 4 + 3 * i + j] =
+                n != kNoCreature ? world[n].Effectors[kSpeechCentre + 4 - 3 * i - j] : int8_t(0);
         }
-    }
 }
 
 }  // namespace ambrel

@@ -37,7 +37,7 @@ const QColor kLightBlue(0xD0, 0xD0, 0xFF);
 const QColor kLightGreen(0xD0, 0xFF, 0xD0);
 
 constexpr int kLabelHeight = 14;
-constexpr int kCheckHeight = 17;
+constexpr int kCheckHeight = 16;  // rows of check boxes are designed 16 pixels apart
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -266,7 +266,7 @@ void TForm1::BuildParameters() {
             Edit(g, row.Plant, kPlants, row.Top, kW, kH,
                  std::string(row.Plant) == "eGreenAdd" ? kLightGreen : QColor());
     }
-    Check(g, "cbGreenMove", kPlants, 121);
+    Check(g, "cbGreenMove", kPlants, 120);
     Check(g, "cbGreenBars", kPlants, 137);
     Check(g, "cbGreenNear", kPlants, 154);
     Check(g, "cbPredatorOn", kAnimals, 187, kRed);
@@ -377,7 +377,9 @@ QWidget* TForm1::Group(const char* title, int x, int y, int w, int h) {
 void TForm1::Caption(QWidget* parent, const char* text, int x, int y, QColor color) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     SetTextColor(label, color);
-    label->setGeometry(x, y, label->sizeHint().width(), kLabelHeight);
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setGeometry(x, y, label->sizeHint().width(),
+                       std::min(metrics.height(), metrics.ascent() + metrics.descent()));
     label->setProperty("caption", true);
 }
 

@@ -27,7 +27,7 @@ uint32_t MassWord(const World& world, const Creature& c) {
 }
 
 uint32_t AgeWord(const World& world, const Creature& c) {
-    // The product is a 32-bit integer, as the scale was designed for.
+    // The product wraps as a 32-bit integer; very old greens show the wrap.
     const auto product = static_cast<int32_t>(static_cast<uint32_t>(c.Age) * 190u);
     const auto v = static_cast<uint32_t>(Trunc(double(product) / double(world.MaxAgeSeen)));
     if (c.Kind == kKindGreen) return v * 256u + 0x00004000u;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -92,11 +93,18 @@ int CloseAfter(int fd, int error) {
     return error;
 }
 
+// Unique per process and save, so that worlds saving into the same folder
+// from several threads never share a temporary file.
+std::string TemporaryBeside(const std::string& path) {
+    static std::atomic<uint64_t> counter{0};
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
 // Writes the record beside the target and renames it over the target, so a
 // failed save leaves the previous gene file whole.
 int WriteRecordAtomically(const std::string& path, const Creature& record) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string temporary = TemporaryBeside(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     int error = WriteAll(fd, &record, sizeof record);
     if (error == 0 && ::fsync(fd) != 0) error = errno;

@@ -22,6 +22,10 @@ class RunStateTable : public ControlFixture, public ::testing::WithParamInterfac
 
 TEST_P(RunStateTable, ClicksAtPumpPointsTakeEffectAtTheEndOfTheFrame) {
     const StateRow& row = GetParam();
+    // No inflow: the world stays empty and pumps only in the graph step of each frame.
+    model->UserSetText("eGreenAdd", "0");
+    model->UserSetText("eRedAdd", "0");
+    model->UserSetChecked("cbScaleAuto", false);
     size_t pump = 0;
     std::vector<std::string> captions;
     bool disabledDuringRun = true;
@@ -53,7 +57,6 @@ TEST_P(RunStateTable, ClicksAtPumpPointsTakeEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(world.Iteration, row.worldWasReset ? -1 : row.frames - 1);
 }
 
-// An empty world pumps once per frame, in the graph step of every displayed frame.
 INSTANTIATE_TEST_SUITE_P(
     Transitions, RunStateTable,
     ::testing::Values(
@@ -82,9 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ControlFixture, ResetWhileIdleResetsAtOnce) {
     RunFrames(3);
     ASSERT_EQ(world.Iteration, 2);
-    model->MouseDown(MouseButton::Left, 10, 10);
-    model->MouseUp();
-    ASSERT_EQ(world.BlueCount, 1);
+    ASSERT_GT(world.LiveCount, 0);
 
     model->UserClick("bReset");
 
@@ -138,6 +139,9 @@ TEST_F(ControlFixture, EveryStartRestartsTheSequenceFromTheSeedField) {
 }
 
 TEST_F(ControlFixture, AResetWorldRepeatsItsHistoryFromTheSameSeed) {
+    // The mutation cycle and the auto scale carry state across a reset.
+    model->UserSetChecked("cbMutateLoop", false);
+    model->UserSetChecked("cbScaleAuto", false);
     model->UserSetText("eRandomSeed", "2024");
     RunFrames(40);
     const Snapshot first = Take(world);

@@ -99,7 +99,7 @@ TEST_F(GeneFileTest, SaveWritesTheRecordAndReadsItBack) {
     EXPECT_EQ(world.Window->Labels["laFF"], "1 000 000");
     EXPECT_EQ(world.Window->Labels["laBestAge"], "5000");  // the view was refreshed
     EXPECT_TRUE(world.Window->Messages.empty());
-    EXPECT_FALSE(fs::exists(dir / (std::string(kGeneFileName) + ".tmp")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(GeneFileTest, ExplicitLoadAfterSaveSetsVersionOne) {

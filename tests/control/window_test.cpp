@@ -1,0 +1,323 @@
+#include <filesystem>
+
+#include "control/ControlFixture.h"
+#include "control/SettingsMirror.h"
+#include "world/Store.h"
+
+namespace ambrel::testing {
+namespace {
+
+using WindowTest = ControlFixture;
+
+TEST_F(WindowTest, EveryCheckBoxWritesItsOptionBeforeItsClickHandling) {
+    int count = 0;
+    const OptionBinding* options = OptionBindings(count);
+    ASSERT_EQ(count, 34);
+    for (int i = 0; i < count; ++i) {
+        const OptionBinding& o = options[i];
+        SCOPED_TRACE(o.CheckBox);
+        ASSERT_EQ(world.Set.*o.Member, C(o.CheckBox).Checked);
+        if (!C(o.CheckBox).Enabled) continue;
+        model->UserSetChecked(o.CheckBox, !C(o.CheckBox).Checked);
+        EXPECT_EQ(world.Set.*o.Member, C(o.CheckBox).Checked);
+    }
+    for (int i = 0; i < count; ++i)  // the chained handlers kept every mirror too
+        EXPECT_EQ(world.Set.*options[i].Member, C(options[i].CheckBox).Checked) << options[i].Field;
+}
+
+TEST_F(WindowTest, MemoryEnablingFollowsTheBrainAndMemoryBoxes) {
+    ASSERT_TRUE(model->UserChooseItem("cbMemSteps", model->FindItem("cbMemSteps", "256")));
+    EXPECT_EQ(world.Set.MemSteps, 256);
+
+    model->UserSetChecked("cbDNA", false);
+    EXPECT_EQ(model->ChosenItem("cbMemSteps"), "0");
+    EXPECT_EQ(world.Set.MemSteps, 0);
+    EXPECT_FALSE(C("cbMemOn").Enabled);
+    EXPECT_TRUE(C("cbMemOn").Checked);
+    EXPECT_FALSE(C("cbMemSteps").Enabled);
+    EXPECT_FALSE(model->UserSetChecked("cbMemOn", false));
+    EXPECT_FALSE(model->UserChooseItem("cbMemSteps", 3));
+
+    model->UserSetChecked("cbDNA", true);
+    EXPECT_EQ(model->ChosenItem("cbMemSteps"), "1");
+    EXPECT_EQ(world.Set.MemSteps, 1);
+    EXPECT_TRUE(C("cbMemOn").Enabled);
+    EXPECT_TRUE(C("cbMemSteps").Enabled);
+
+    model->UserSetChecked("cbMemOn", false);
+    EXPECT_EQ(world.Set.MemSteps, 0);
+    EXPECT_FALSE(C("cbMemSteps").Enabled);
+    model->UserSetChecked("cbMemOn", true);
+    EXPECT_EQ(world.Set.MemSteps, 1);
+    EXPECT_TRUE(C("cbMemSteps").Enabled);
+}
+
+struct ChainRow {
+    bool trace;
+    const char* first;  // ticked before the click
+    const char* click;
+    bool clickTo;
+    bool massAfter, ageAfter;
+};
+
+class MassAgeChain : public ControlFixture, public ::testing::WithParamInterface<ChainRow> {};
+
+TEST_P(MassAgeChain, KeepsAtMostOneColouringAndExactlyOneWithTrace) {
+    const ChainRow& r = GetParam();
+    model->UserSetChecked("cbTrace", r.trace);
+    model->UserSetChecked(r.first, true);
+    model->UserSetChecked(r.click, r.clickTo);
+    EXPECT_EQ(C("cbMass").Checked, r.massAfter);
+    EXPECT_EQ(C("cbAge").Checked, r.ageAfter);
+    EXPECT_EQ(world.Set.ShowMass, r.massAfter);
+    EXPECT_EQ(world.Set.ShowAge, r.ageAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, MassAgeChain,
+                         ::testing::Values(ChainRow{false, "cbAge", "cbMass", true, false, false},
+                                           ChainRow{false, "cbMass", "cbAge", true, false, false},
+                                           ChainRow{true, "cbTrace", "cbMass", true, true, false},
+                                           ChainRow{true, "cbMass", "cbMass", false, false, true},
+                                           ChainRow{true, "cbAge", "cbAge", false, true, false},
+                                           ChainRow{true, "cbAge", "cbMass", true, true, false}));
+
+TEST_F(WindowTest, EatenMarksHideTheGreens) {
+    model->UserSetChecked("cbEaten", true);
+    EXPECT_FALSE(C("cbGreenOn").Checked);
+    EXPECT_FALSE(world.Set.GreenOn);
+    model->UserSetChecked("cbEaten", false);
+    EXPECT_TRUE(C("cbGreenOn").Checked);
+    EXPECT_TRUE(world.Set.GreenOn);
+}
+
+TEST_F(WindowTest, OnlyRealChangesNotify) {
+    model->UserSetText("eGreenAdd", "10,0");
+    model->UserSetChecked("cbBg", true);
+    model->UserSetPosition("tbScale", 50);
+    model->UserChooseItem("cbWidth", 0);
+    EXPECT_TRUE(changed.empty());
+
+    model->ChooseItem("cbWidth", 1);  // from code: nothing runs
+    EXPECT_EQ(model->ChosenItem("cbWidth"), "256");
+    EXPECT_EQ(world.Set.FieldMask, 511);
+    EXPECT_EQ(C("eGreenAdd").Text, "10,0");
+}
+
+TEST_F(WindowTest, OnlyTheParameterReadsEmptyTheGrid) {
+    model->MouseDown(MouseButton::Right, 40, 50);
+    model->MouseUp();
+    ASSERT_NE(world.Grid(kKindGreen, 40, 50), kNoCreature);
+
+    model->UserChooseItem("cbWidth", 0);  // the item already shown
+    model->UserSetText("eMutationValue", "0,5");
+    model->UserSetText("eFFDiscount", "0,5");
+    model->UserSetText("eKG", "0,5");
+    model->UserSetText("eRandomSeed", "5");
+    EXPECT_NE(world.Grid(kKindGreen, 40, 50), kNoCreature);
+    EXPECT_EQ(world.Set.MutationValue, 0.5f);
+    EXPECT_EQ(world.Set.FFDiscount, 0.5f);
+    EXPECT_EQ(world.Set.KG, 0.5f);
+
+    model->UserChooseItem("cbMemSteps", model->FindItem("cbMemSteps", "4"));
+    EXPECT_EQ(world.Grid(kKindGreen, 40, 50), kNoCreature);
+    EXPECT_EQ(world.Set.MemSteps, 4);
+}
+
+TEST_F(WindowTest, AFieldSizeChoiceRescalesTheInflowsOnce) {
+    model->UserChooseItem("cbWidth", model->FindItem("cbWidth", "256"));
+    EXPECT_EQ(world.Set.FieldMask, 255);
+    EXPECT_EQ(C("eGreenAdd").Text, "2,500");
+    EXPECT_EQ(C("eRedAdd").Text, "0,250");
+    EXPECT_EQ(world.Set.GreenAdd, 2.5f);
+    EXPECT_EQ(world.WanderX, 127);
+    EXPECT_EQ(world.Field.Width(), 256);
+    EXPECT_TRUE(model->MessagesShown.empty());
+
+    model->UserChooseItem("cbWidth", model->FindItem("cbWidth", "32"));
+    EXPECT_EQ(C("eGreenAdd").Text, "0,039");
+    EXPECT_EQ(world.Set.GreenAdd, 0.0390625f);
+    model->UserSetText("eGreenChild", "0,3");  // the next read takes the shown text
+    EXPECT_EQ(world.Set.GreenAdd, 0.039f);
+}
+
+TEST_F(WindowTest, AConversionErrorStopsTheReadAtItsField) {
+    model->UserSetText("eRedFuelLoss", "");
+    EXPECT_EQ(model->MessagesShown,
+              std::vector<std::string>{"'' is not a valid floating point value"});
+    model->UserSetText("eGreenFuelInit", "700,0");
+    EXPECT_EQ(model->MessagesShown.size(), 2u);
+    EXPECT_EQ(world.Set.GreenFuelInit, 700.0f);
+    EXPECT_EQ(C("laCalc2").Text, "454,5");  // the failed reads left the labels alone
+
+    model->UserSetText("eRedFuelLoss", "3,0");
+    EXPECT_EQ(model->MessagesShown.size(), 2u);
+    EXPECT_EQ(world.Set.RedFuelLoss, 3.0f);
+    EXPECT_EQ(C("laCalc1").Text, "55,6");
+
+    model->UserSetText("eKB", "x");
+    EXPECT_EQ(model->MessagesShown.back(), "'x' is not a valid floating point value");
+    EXPECT_EQ(world.Set.KB, 0.7f);
+    std::vector<std::string> shown;
+    model->MessageHook = [&](const std::string& m) { shown.push_back(m); };
+    model->UserSetText("eMaxAge", "1,5");
+    EXPECT_EQ(shown, std::vector<std::string>{"'1,5' is not a valid integer value"});
+}
+
+TEST_F(WindowTest, HelpLiesOverTheField) {
+    EXPECT_FALSE(C("Memo1").Visible);
+    EXPECT_NE(C("Memo1").Text.find("AMBREL-2"), std::string::npos);
+    model->UserSetChecked("cbHelp", true);
+    EXPECT_TRUE(C("Memo1").Visible);
+    model->UserSetChecked("cbHelp", false);
+    EXPECT_FALSE(C("Memo1").Visible);
+}
+
+TEST_F(WindowTest, ImageScaleBlackensTheViewSquareOf511) {
+    world.FieldView.Fill(0x123456);
+    model->UserSetChecked("cbImageScale", true);
+    EXPECT_EQ(world.FieldView.At(0, 0), 0u);
+    EXPECT_EQ(world.FieldView.At(510, 510), 0u);
+    EXPECT_EQ(world.FieldView.At(511, 100), 0x123456u);
+    EXPECT_EQ(world.FieldView.At(100, 511), 0x123456u);
+}
+
+TEST_F(WindowTest, PathBlackensTheRebuiltField) {
+    world.Field.Fill(0x00FFFFFF);
+    model->UserSetChecked("cbBg", false);  // a rebuild from black
+    EXPECT_EQ(world.Field.At(3, 3), 0u);
+    world.Field.Fill(0x00FFFFFF);
+    model->UserSetChecked("cbPath", true);
+    EXPECT_EQ(world.Field.At(3, 3), 0u);
+}
+
+struct MappingRow {
+    const char* side;
+    bool imageScale;
+    int x, y;
+    int cellX, cellY;
+};
+
+class MouseMapping : public ControlFixture, public ::testing::WithParamInterface<MappingRow> {};
+
+TEST_P(MouseMapping, PlacesAtTheMappedCell) {
+    const MappingRow& r = GetParam();
+    model->UserChooseItem("cbWidth", model->FindItem("cbWidth", r.side));
+    model->UserSetChecked("cbImageScale", r.imageScale);
+    model->MouseDown(MouseButton::Left, r.x, r.y);
+    model->MouseUp();
+    ASSERT_EQ(world.BlueCount, 1);
+    const Creature& c = world[world.KindStats[kKindBlue].Head];
+    EXPECT_EQ(c.CellX, r.cellX);
+    EXPECT_EQ(c.CellY, r.cellY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, MouseMapping,
+                         ::testing::Values(MappingRow{"64", false, 300, 300, 44, 44},
+                                           MappingRow{"64", true, 300, 300, 37, 37},
+                                           MappingRow{"64", true, 511, 1, 63, 0},
+                                           MappingRow{"512", false, 511, 1, 511, 1},
+                                           MappingRow{"512", true, 257, 3, 257, 3}));
+
+TEST_F(WindowTest, OnlyPointsFrom1To511Place) {
+    for (auto [x, y] : {std::pair{0, 5}, {5, 0}, {512, 5}, {5, 512}, {-1, 5}}) {
+        model->MouseDown(MouseButton::Left, x, y);
+        model->MouseUp();
+    }
+    EXPECT_EQ(world.LiveCount, 0);
+    model->MouseDown(MouseButton::Left, 1, 511);
+    model->MouseUp();
+    EXPECT_EQ(world.BlueCount, 1);
+}
+
+TEST_F(WindowTest, DraggingPlacesOneCreaturePerMoveWithTheHeldButton) {
+    model->MouseDown(MouseButton::Left, 10, 10);
+    model->MouseMove(11, 10);
+    model->MouseMove(30, 10);  // nothing between two events
+    model->MouseUp();
+    model->MouseMove(40, 40);
+    EXPECT_EQ(world.BlueCount, 3);
+    ForEachCreature(world, kKindBlue, [&](CreatureId id) {
+        const uint32_t color = world[id].Color;
+        EXPECT_EQ(color >> 16, 0u);
+        EXPECT_GE(color & 0xFF, 100u);
+        EXPECT_LE(color & 0xFF, 249u);
+        EXPECT_GE((color >> 8) & 0xFF, 50u);
+        EXPECT_LE((color >> 8) & 0xFF, 199u);
+    });
+
+    model->MouseDown(MouseButton::Right, 10, 20);
+    model->MouseMove(10, 21);
+    model->MouseUp();
+    EXPECT_EQ(world.LiveCount - world.BlueCount, 2);
+
+    model->MouseDown(MouseButton::Middle, 10, 30);
+    model->MouseMove(10, 31);
+    model->MouseUp();
+    EXPECT_EQ(world.LiveCount, 5);
+}
+
+TEST_F(WindowTest, AResetForgetsTheHeldButton) {
+    model->MouseDown(MouseButton::Left, 10, 10);
+    model->UserClick("bReset");
+    model->MouseMove(12, 12);
+    EXPECT_EQ(world.LiveCount, 0);
+}
+
+TEST_F(WindowTest, TheOpenDialogLoadsTheChosenPicture) {
+    const std::string path = folder.Path() + "/green.bmp";
+    Picture picture(600, 520, 0x0000FF00);
+    std::string error;
+    ASSERT_TRUE(QtImageWriter().Write(path, picture, error)) << error;
+
+    model->ChooseBackgroundHook = [](std::string&) { return false; };
+    model->UserClick("bOpenBg");
+    EXPECT_EQ(world.Bg.At(5, 5), 0u);
+
+    model->ChooseBackgroundHook = [&](std::string& chosen) {
+        chosen = path;
+        return true;
+    };
+    model->UserClick("bOpenBg");
+    EXPECT_EQ(world.Bg.Width(), 600);
+    EXPECT_EQ(world.Bg.At(5, 5), 0x0000FF00u);
+    EXPECT_EQ(world.Field.At(5, 5), 0x0000FF00u);
+}
+
+TEST_F(WindowTest, GeneButtons) {
+    const auto gene = std::filesystem::path(folder.Path()) / "Ambrel2.dna";
+    model->UserClick("bBestSave");  // no best creature: nothing written
+    EXPECT_FALSE(std::filesystem::exists(gene));
+
+    model->MouseDown(MouseButton::Left, 10, 10);
+    model->MouseUp();
+    RunFrames(1);
+    ASSERT_TRUE(std::filesystem::exists(gene));
+    EXPECT_EQ(C("laGenVersion").Text, "1");
+
+    model->UserClick("bBestClear");
+    EXPECT_EQ(C("laGenVersion").Text, "0");
+    EXPECT_EQ(C("laFF").Text, "0");
+    model->UserClick("bBestLoad");
+    EXPECT_EQ(world.GenVersion, 1);
+    EXPECT_EQ(C("laGenVersion").Text, "1");
+}
+
+TEST_F(WindowTest, AClickOnTheGraphClearsItsHistory) {
+    RunFrames(3);
+    ASSERT_EQ(world.StatX, 3);
+    EXPECT_TRUE(model->UserClick("pbStat"));
+    EXPECT_EQ(world.StatX, 1);
+}
+
+TEST_F(WindowTest, UnknownOrDisabledControlsRefuseTheUser) {
+    EXPECT_FALSE(model->UserSetText("eNoSuchEdit", "1"));
+    EXPECT_FALSE(model->UserSetText("cbBg", "1"));
+    EXPECT_FALSE(model->UserSetChecked("eKG", true));
+    EXPECT_FALSE(model->UserChooseItem("cbWidth", 5));
+    EXPECT_FALSE(model->UserClick("laFF"));
+    model->SetEnabled("bOpenBg", false);
+    EXPECT_FALSE(model->UserClick("bOpenBg"));
+}
+
+}  // namespace
+}  // namespace ambrel::testing
