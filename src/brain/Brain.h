@@ -8,6 +8,8 @@ namespace ambrel {
 // coordinates, view of creatures, background view, first memory refresh,
 // the one random draw).
 void RefreshReceptors(World& world, Creature& c);
+// Asks the caches for the Grid and background lines the refresh will read.
+void PrefetchSurroundings(World& world, const Creature& c);
 // Writes the nine hearing slots from the blue neighbours' speech.
 void HearNeighbours(World& world, Creature& c);
 // One brain evaluation: receptors, memory passes, effectors, the step, its

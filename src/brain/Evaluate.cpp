@@ -37,11 +37,18 @@ float WrapOnce(float v, int32_t mask) {
     return v;
 }
 
+// The weights stream in from memory while the receptor refresh waits on the
+// Grid and the background.
+void PrefetchWeights(const Creature& c) {
+    const char* p = reinterpret_cast<const char*>(c.Dna);
+    for (size_t offset = 0; offset < sizeof c.Dna; offset += 64) __builtin_prefetch(p + offset);
+}
+
 }  // namespace
 
+// S / 112 / 8 with both divisions truncating equals S / 896 truncating.
 int8_t NeuronOutput(int32_t sum) {
-    int32_t s = sum / 112;
-    s /= 8;
+    const int32_t s = sum / 896;
     return static_cast<int8_t>(std::clamp(s, -kNeuronLimit, kNeuronLimit));
 }
 
@@ -70,6 +77,8 @@ void ChargeAndMove(World& world, Creature& c, BrainStep step) {
 }
 
 void EvaluateBrain(World& world, Creature& c, const NeuronKernel& kernel) {
+    PrefetchSurroundings(world, c);
+    PrefetchWeights(c);
     RefreshReceptors(world, c);
     const NeuronSumsFn sums = world.Set.Sigm ? kernel.Sigmoid : kernel.Linear;
     RunMemoryPasses(world, c, sums);

@@ -80,6 +80,21 @@ void RefreshMemoryBeforePasses(const World& world, Creature& c) {
 
 }  // namespace
 
+void PrefetchSurroundings(World& world, const Creature& c) {
+    const Block<2> block(c, world.Set.FieldMask);
+    if (world.Set.RNeig)
+        for (const int kind : {kKindGreen, kKindBlue})
+            for (const int x : block.Cols) {
+                __builtin_prefetch(&world.Grid(kind, x, block.Rows[0]));
+                __builtin_prefetch(&world.Grid(kind, x, block.Rows[4]));
+            }
+    if (world.Set.RBg && world.Set.Bg)
+        for (int j = 1; j <= 3; ++j) {
+            __builtin_prefetch(&world.Bg.At(block.Cols[1], block.Rows[j]));
+            __builtin_prefetch(&world.Bg.At(block.Cols[3], block.Rows[j]));
+        }
+}
+
 void RefreshReceptors(World& world, Creature& c) {
     const Settings& set = world.Set;
     if (set.RFuel) RefreshHunger(c);

@@ -291,7 +291,7 @@ void TForm1::BuildBrain() {
                   {"cbRFuel", 153, 70},   {"cbRTime", 217, 22},      {"cbRXY", 217, 38},
                   {"cbRRandom", 217, 54}};
     for (const auto& c : checks) Check(g, c.Name, c.X, c.Y);
-    Caption(g, "Рецепторы", 153, 9);
+    Caption(g, "Рецепторы", 153, 8);  // a pixel up: the platform's line may be taller
     List(g, "cbMemSteps", 224, 107, 46, 21);
     Caption(g, "Тактов мозга", 145, 111);
 }
@@ -377,9 +377,7 @@ QWidget* TForm1::Group(const char* title, int x, int y, int w, int h) {
 void TForm1::Caption(QWidget* parent, const char* text, int x, int y, QColor color) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     SetTextColor(label, color);
-    const QFontMetrics metrics = label->fontMetrics();
-    label->setGeometry(x, y, label->sizeHint().width(),
-                       std::min(metrics.height(), metrics.ascent() + metrics.descent()));
+    label->setGeometry(x, y, label->sizeHint().width(), kLabelHeight);
     label->setProperty("caption", true);
 }
 

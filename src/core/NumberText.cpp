@@ -26,20 +26,29 @@ double ParseCDecimal(const std::string& text) {
     return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
-// Fixed-point output with a comma; non-finite values fall back to a plain text.
+// Fixed-point output with a comma, exact halves rounded away from zero as in
+// the grouped format (printf alone would give 0,0625 as "0,062"); non-finite
+// values fall back to a plain text.
 std::string FormatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string s(buf);
-    for (char& c : s)
-        if (c == '.') c = ',';
-    if (s.size() > 1 && s[0] == '-') {  // "-0,000" reads as zero
-        bool allZero = true;
-        for (char c : s.substr(1))
-            if (IsDigit(c) && c != '0') allZero = false;
-        if (allZero) s.erase(0, 1);
+    // The exact expansion of any double: up to 309 integer and 1074 fraction digits.
+    static thread_local char buf[1500];
+    std::snprintf(buf, sizeof buf, "%.1100f", std::fabs(value));
+    const std::string exact(buf);
+    const size_t point = exact.find_first_not_of("0123456789");  // '.' or a locale's comma
+    std::string digits = exact.substr(0, point) + exact.substr(point + 1, decimals);
+    if (exact[point + 1 + decimals] >= '5') {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
     }
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    std::string s = (value < 0 && !zero) ? "-" : "";  // "-0,000" reads as zero
+    s += digits.substr(0, digits.size() - decimals);
+    if (decimals > 0) s += "," + digits.substr(digits.size() - decimals);
     return s;
 }
 

@@ -44,7 +44,9 @@ void MeetNeighbours(World& world, CreatureId id, int kind, Meet&& meet) {
     }
 }
 
-void LoseFuel(Creature& c, float loss) { c.Fuel = float(double(c.Fuel) - double(loss)); }
+void LoseFuel(Creature& c, float loss) {
+    c.Fuel = float(double(c.Fuel) - double(loss));
+}
 
 void GreenTurn(World& world, CreatureId id) {
     Creature& c = world[id];

@@ -54,16 +54,29 @@ TEST(ConversionMessageTest, QuotesTheOffendingText) {
 
 TEST(FormatTest, ThreeDecimals) {
     const std::pair<double, const char*> cases[] = {
-        {2.5, "2,500"},   {0.25, "0,250"},    {0.0390625, "0,039"}, {0.0, "0,000"},
-        {-1.5, "-1,500"}, {-0.0001, "0,000"}, {10.0, "10,000"},     {0.0005, "0,001"},
+        {2.5, "2,500"},
+        {0.25, "0,250"},
+        {0.0390625, "0,039"},
+        {0.0, "0,000"},
+        {-1.5, "-1,500"},
+        {-0.0001, "0,000"},
+        {10.0, "10,000"},
+        {0.0005, "0,001"},
+        // exact halves round away from zero
+        {0.0625, "0,063"},
+        {-0.0625, "-0,063"},
+        {0.1875, "0,188"},
+        {999.9995117, "1000,000"},
+        {9.9995, "9,999"} /* the double lies below the half */,
+        {1e20, "100000000000000000000,000"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatFixed3(value), text) << value;
 }
 
 TEST(FormatTest, OneDecimalWithoutGrouping) {
     const std::pair<double, const char*> cases[] = {
-        {500.0 / 11, "45,5"},    {5000.0 / 11, "454,5"}, {0.0, "0,0"},
-        {123456.78, "123456,8"}, {-2.46, "-2,5"},
+        {500.0 / 11, "45,5"}, {5000.0 / 11, "454,5"}, {0.0, "0,0"},    {123456.78, "123456,8"},
+        {-2.46, "-2,5"},      {0.25, "0,3"},          {-2.25, "-2,3"}, {99.95, "100,0"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatFixed1(value), text) << value;
 }

@@ -146,6 +146,7 @@ void WindowTest::captionsFitAndControlsDoNotOverlap() {
                 continue;
             QVERIFY2(!a->geometry().intersects(b->geometry()),
                      qPrintable(a->objectName() + a->property("text").toString() + " / " +
+                                QString("%1,%2 %3x%4 / %5,%6 %7x%8").arg(a->x()).arg(a->y()).arg(a->width()).arg(a->height()).arg(b->x()).arg(b->y()).arg(b->width()).arg(b->height()) +
                                 b->objectName() + b->property("text").toString()));
         }
     }

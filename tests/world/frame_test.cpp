@@ -1,7 +1,6 @@
 #include "world/Frame.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +21,7 @@ namespace {
 // Records the creature whose turn was under way at each pump point, and runs
 // a test's handler there as the window would.
 class PumpRecorder : public Host {
-public:
+  public:
     void Pump(World& world) override {
         CurrentAtPump.push_back(world.Current);
         if (OnPump) OnPump(world);
@@ -35,7 +34,7 @@ public:
 // for thinking; no losses, no inflow and no automatic scales unless a test
 // asks, so each test sees only the rule it checks.
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Settings& s = w.Set;
         s.GreenAdd = s.RedAdd = 0.0f;
@@ -215,8 +214,8 @@ TEST_F(FrameTest, MealMarksFollowEatenAndOnlyBest) {
         {false, true, false, false}, {true, true, false, false},   {true, true, true, true},
     };
     for (const MarkCase& m : cases) {
-        SCOPED_TRACE(testing::Message() << "Eaten " << m.eaten << " OnlyBest " << m.onlyBest
-                                        << " best " << m.isBest);
+        SCOPED_TRACE(testing::Message()
+                     << "Eaten " << m.eaten << " OnlyBest " << m.onlyBest << " best " << m.isBest);
         ClearWorld(w);
         w.Best = kNoCreature;
         w.Set.Eaten = m.eaten;
@@ -289,8 +288,8 @@ TEST_F(FrameTest, CorpsesTakeTheirCellsBackgroundColour) {
     };
     const int last = w.Set.FieldMask;
     const CorpseCase cases[] = {
-        {true, 100, 200, true},      {true, last, 200, false}, {true, 100, last, false},
-        {true, last - 1, 0, true},   {false, 100, 200, false},
+        {true, 100, 200, true},    {true, last, 200, false}, {true, 100, last, false},
+        {true, last - 1, 0, true}, {false, 100, 200, false},
     };
     w.Set.Bg = true;
     GradientBackground();
@@ -366,7 +365,8 @@ TEST_F(FrameTest, FirstGreenThatBearsChildrenFinishesItsTurnAndTheyWait) {
         std::vector<CreatureId> ring;
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)
-                if (dx != 0 || dy != 0) ring.push_back(Place(kKindGreen, 100 + dx, 100 + dy, 260.0f));
+                if (dx != 0 || dy != 0)
+                    ring.push_back(Place(kKindGreen, 100 + dx, 100 + dy, 260.0f));
         const CreatureId first = Place(kKindGreen, 100, 100, 10000.0f);
 
         ASSERT_TRUE(RunFrame(w));
@@ -393,8 +393,8 @@ TEST_F(FrameTest, CreaturesPlacedAtAPumpPointWaitForTheirOwnPass) {
         if (world.Current == kNoCreature) return;  // the graph step
         placed.push_back(CreateCreature(world, 300, 300 + static_cast<int>(placed.size()) * 3,
                                         kKindGreen, true));
-        placed.push_back(CreateCreature(world, 400, 300 + static_cast<int>(placed.size()) * 3,
-                                        kKindBlue, true));
+        placed.push_back(
+            CreateCreature(world, 400, 300 + static_cast<int>(placed.size()) * 3, kKindBlue, true));
     };
 
     ASSERT_TRUE(RunFrame(w));
@@ -427,15 +427,16 @@ TEST_F(FrameTest, EmptiedGridIsRefilledByTheTurnsThatFollow) {
         const Creature& c = w[order[i]];
         EXPECT_EQ(c.Age, 1);
         const bool turnAfterLastClear = i >= 21;
-        EXPECT_EQ(w.Grid(kKindGreen, c.CellX, c.CellY), turnAfterLastClear ? order[i] : kNoCreature);
+        EXPECT_EQ(w.Grid(kKindGreen, c.CellX, c.CellY),
+                  turnAfterLastClear ? order[i] : kNoCreature);
     }
 }
 
 TEST_F(FrameTest, FieldSizeChangedAtAPumpPointAppliesToTheRestOfTheFrame) {
     // The oldest green, last in the walk, dies on the smaller field.
     for (int i = 0; i < 15; ++i) Place(kKindGreen, 500 - 20 * i, 500, i == 0 ? 0.05f : 100.0f);
-    const ParameterTexts texts{"500,0", "0,0", "0,0", "0,2", "500,0", "0,0", "0,9",
-                               "0,0",   "5,0", "1,0", "10000", "0,02", "1", "256"};
+    const ParameterTexts texts{"500,0", "0,0", "0,0", "0,2",   "500,0", "0,0", "0,9",
+                               "0,0",   "5,0", "1,0", "10000", "0,02",  "1",   "256"};
     host.OnPump = [&](World& world) {
         if (world.Current == kNoCreature || world.Set.FieldMask == 255) return;
         ASSERT_TRUE(ReadParameters(world, texts).Ran);

@@ -115,6 +115,13 @@ TEST_F(SettingsReadTest, HalvingAndRestoringTheSideRescalesInflows) {
     EXPECT_EQ(out.RedAddText, "1,000");
 }
 
+TEST_F(SettingsReadTest, QuarterSideWritesHalvesRoundedUp) {
+    const ReadOutcome out = ChangeSide("128");
+    EXPECT_EQ(world.Set.RedAdd, 0.0625f);
+    EXPECT_EQ(out.GreenAddText, "0,625");
+    EXPECT_EQ(out.RedAddText, "0,063");
+}
+
 TEST_F(SettingsReadTest, ShrinkingTo32KeepsTheExactRateUntilTheNextRead) {
     const ReadOutcome out = ChangeSide("32");
     EXPECT_EQ(world.Set.GreenAdd, 0.0390625f);

@@ -1,0 +1,275 @@
+// Frames per second of whole worlds run headless, each beside the frame's
+// irreducible part measured in the same run: for the empty world the copy of
+// the 512 x 512 background square, for populated worlds EvaluateBrain alone
+// over the same blues plus 30 ns per green. Ends with the summary line that
+// other tools read:
+//   frames: empty512-fps=F default-ratio=R1 boot-ratio=R2 cap-ratio=R3
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brain/Brain.h"
+#include "control/ControlModel.h"
+#include "heredity/Creation.h"
+#include "platform/QtImageIO.h"
+#include "world/Frame.h"
+#include "world/Store.h"
+
+namespace {
+
+using namespace ambrel;
+namespace fs = std::filesystem;
+
+constexpr double kNsPerGreen = 30.0;
+constexpr int kCapRecords = kLiveCap + 1;
+
+bool SmokeRun() {
+    const char* v = std::getenv("AMBREL_BENCH_SMOKE");
+    return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+// The timer of the headless runner: 100 ms ticks of the monotonic clock,
+// counted at the start of each frame.
+class RealClock {
+  public:
+    explicit RealClock(ControlModel& model) : model_(model) {}
+    void FrameStart() {
+        const auto now = std::chrono::steady_clock::now();
+        for (; next_ <= now; next_ += std::chrono::milliseconds(100)) model_.TimerTick();
+    }
+
+  private:
+    ControlModel& model_;
+    std::chrono::steady_clock::time_point next_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+};
+
+// One world as the headless runner makes it: the window's creation steps,
+// then the scenario's own set-up, in a private working folder holding the
+// shipped pictures (the automatic gene saves go there too).
+struct Scenario {
+    std::string Name;
+    World Engine;
+    ControlModel Model{Engine};
+    RealClock Clock{Model};
+    QtImageDecoder Decoder;
+    fs::path WorkDir;
+    int Blues = 0;
+    int Greens = 0;
+    bool Failed = false;
+
+    explicit Scenario(std::string name) : Name(std::move(name)) {
+        WorkDir = fs::temp_directory_path() /
+                  ("bench_frames_" + Name + "_" +
+                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(WorkDir);
+        const fs::path assets = fs::path(__FILE__).parent_path().parent_path() / "assets";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(assets, error))
+            if (entry.path().extension() == ".bmp")
+                fs::copy_file(entry.path(), WorkDir / entry.path().filename(), error);
+        Engine.WorkDir = WorkDir.string();
+        Engine.Decoder = &Decoder;
+        Engine.Window = &Model;
+        Model.FrameStartHook = [this] { Clock.FrameStart(); };
+        Model.FormCreate();
+    }
+    ~Scenario() {
+        std::error_code error;
+        fs::remove_all(WorkDir, error);
+    }
+
+    void Run(int frames) {
+        for (int i = 0; i < frames && !Failed; ++i) Failed = !RunFrame(Engine);
+    }
+
+    void CountKinds() {
+        Blues = Greens = 0;
+        ForEachCreature(Engine, kKindBlue, [&](CreatureId) { ++Blues; });
+        ForEachCreature(Engine, kKindGreen, [&](CreatureId) { ++Greens; });
+    }
+};
+
+std::unique_ptr<Scenario> EmptyWorld() {
+    auto s = std::make_unique<Scenario>("empty512");
+    s->Model.UserSetText("eGreenAdd", "0");
+    s->Model.UserSetText("eRedAdd", "0");
+    return s;
+}
+
+std::unique_ptr<Scenario> DefaultWorld() {
+    auto s = std::make_unique<Scenario>("default");
+    s->Run(SmokeRun() ? 20 : 2000);
+    return s;
+}
+
+std::unique_ptr<Scenario> BootWorld() {
+    auto s = std::make_unique<Scenario>("boot");
+    if (!s->Model.UserClick("bPresetBoot")) s->Failed = true;
+    s->Run(SmokeRun() ? 20 : 20000);
+    return s;
+}
+
+// Blues with random brains (the empty default gene mutates every weight),
+// rich enough that none starves while it is measured, so the world stays full.
+std::unique_ptr<Scenario> CapWorld() {
+    auto s = std::make_unique<Scenario>("cap");
+    World& w = s->Engine;
+    const int records = SmokeRun() ? 1000 : kCapRecords;
+    while (w.LiveCount < records) {
+        const int x = w.Random(uint32_t(w.Set.FieldMask + 1));
+        const int y = w.Random(uint32_t(w.Set.FieldMask + 1));
+        w[CreateCreature(w, x, y, kKindBlue, false)].Fuel = 1.0e6f;
+    }
+    s->Run(1);
+    return s;
+}
+
+std::map<std::string, std::unique_ptr<Scenario>>& Scenarios() {
+    static std::map<std::string, std::unique_ptr<Scenario>> made;
+    return made;
+}
+
+void Frames(benchmark::State& state, Scenario* s) {
+    for (auto _ : state) {
+        if (!RunFrame(s->Engine)) {
+            s->Failed = true;
+            state.SkipWithError("the automatic gene save failed");
+            break;
+        }
+    }
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    s->CountKinds();
+    state.counters["blues"] = s->Blues;
+    state.counters["greens"] = s->Greens;
+}
+
+// What no frame of an empty world can avoid: copying the background square.
+void CopyBackground(benchmark::State& state, Scenario* s) {
+    World& w = s->Engine;
+    const int side = w.Set.FieldMask + 1;
+    Picture target(side, side, 0);
+    for (auto _ : state) {
+        for (int y = 0; y < side; ++y)
+            std::memcpy(target.Row(y), w.Bg.Row(y), sizeof(uint32_t) * side);
+        benchmark::DoNotOptimize(target.Row(0));
+        benchmark::ClobberMemory();
+    }
+}
+
+// One pass of the brains of every blue, as the blue pass would run them.
+void BrainPass(benchmark::State& state, Scenario* s) {
+    World& w = s->Engine;
+    std::vector<Creature*> blues;
+    ForEachCreature(w, kKindBlue, [&](CreatureId id) { blues.push_back(&w[id]); });
+    for (auto _ : state) {
+        for (Creature* c : blues) {
+            w.BrainLoad = 0;
+            EvaluateBrain(w, *c);
+        }
+        benchmark::DoNotOptimize(w.BrainLoad);
+    }
+    state.counters["blues"] = double(blues.size());
+}
+
+// Keeps each benchmark's time per iteration for the summary.
+class RecordingReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> Nanoseconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                Nanoseconds[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) *
+                    1e9;
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double Get(const std::string& name) const {
+        const auto it = Nanoseconds.find(name);
+        return it == Nanoseconds.end() ? 0.0 : it->second;
+    }
+};
+
+std::string FramesName(const std::string& scenario) {
+    return "Frames/" + scenario;
+}
+std::string BaseName(const std::string& scenario) {
+    return (scenario == "empty512" ? "CopyBackground/" : "BrainPass/") + scenario;
+}
+
+// Each world is made, measured and released in turn, so that at most one of
+// them (the full one takes close to a gigabyte) is held at a time.
+// Returns the greens of the world as its brains were measured.
+int Measure(RecordingReporter& reporter, const std::string& name,
+            const std::function<std::unique_ptr<Scenario>()>& make) {
+    std::unique_ptr<Scenario> s = make();
+    benchmark::ClearRegisteredBenchmarks();
+    const bool heavy = name == "cap" && !SmokeRun();
+    auto* frames = benchmark::RegisterBenchmark(FramesName(name).c_str(), Frames, s.get());
+    frames->Unit(benchmark::kMillisecond)->UseRealTime();
+    auto* base = benchmark::RegisterBenchmark(
+        BaseName(name).c_str(), name == "empty512" ? CopyBackground : BrainPass, s.get());
+    base->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (SmokeRun()) {
+        frames->Iterations(3);
+        base->Iterations(3);
+    } else if (heavy) {
+        frames->Iterations(20);
+        base->Iterations(10);
+    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (s->Failed)
+        std::fprintf(stderr, "%s: a frame ended early (gene save failed)\n", name.c_str());
+    s->CountKinds();
+    return s->Greens;
+}
+
+double Ratio(const RecordingReporter& r, const std::string& name, int greens) {
+    const double frame = r.Get(FramesName(name));
+    const double base = r.Get(BaseName(name)) + kNsPerGreen * greens;
+    return base > 0.0 ? frame / base : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RecordingReporter reporter;
+    std::map<std::string, int> greens;
+    const std::vector<std::pair<std::string, std::function<std::unique_ptr<Scenario>()>>> all = {
+        {"empty512", EmptyWorld},
+        {"default", DefaultWorld},
+        {"boot", BootWorld},
+        {"cap", CapWorld}};
+    for (const auto& [name, make] : all) greens[name] = Measure(reporter, name, make);
+    benchmark::Shutdown();
+
+    const double emptyFrame = reporter.Get(FramesName("empty512"));
+    const double emptyFps = emptyFrame > 0.0 ? 1e9 / emptyFrame : 0.0;
+    std::fflush(stderr);
+    for (const auto& [name, make] : all) {
+        const double frame = reporter.Get(FramesName(name));
+        const double greenPart = name == "empty512" ? 0.0 : kNsPerGreen * greens[name];
+        std::printf("%-9s fps=%.1f frame=%.3f ms irreducible=%.3f ms\n", name.c_str(),
+                    frame > 0.0 ? 1e9 / frame : 0.0, frame / 1e6,
+                    (reporter.Get(BaseName(name)) + greenPart) / 1e6);
+    }
+    std::printf("frames: empty512-fps=%.0f default-ratio=%.2f boot-ratio=%.2f cap-ratio=%.2f\n",
+                emptyFps, Ratio(reporter, "default", greens["default"]),
+                Ratio(reporter, "boot", greens["boot"]), Ratio(reporter, "cap", greens["cap"]));
+    std::fflush(stdout);
+    return 0;
+}
