@@ -44,6 +44,16 @@ double RunFrames(ControlModel& model, int frames) {
 
 double windowFps = 0, headlessFps = 0;
 
+// Counts the paints of a widget, to show that each displayed frame reached the screen.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
 void BM_WindowDisplayedFrames(benchmark::State& state) {
     World world;
     ControlModel model(world);
@@ -51,11 +61,16 @@ void BM_WindowDisplayedFrames(benchmark::State& state) {
     form.show();
     QCoreApplication::processEvents();
     MakeEmpty(model);
+    PaintCounter counter;
+    form.Widget("pb")->installEventFilter(&counter);
+    int frames = 0;
     for (auto _ : state) {
         windowFps = RunFrames(model, FramesPerRun());
+        frames += FramesPerRun();
         state.SetIterationTime(FramesPerRun() / windowFps);
     }
     state.counters["fps"] = windowFps;
+    state.counters["paints/frame"] = double(counter.Paints) / frames;
 }
 
 void BM_HeadlessFrames(benchmark::State& state) {
