@@ -29,8 +29,12 @@ bool SmokeRun() {
 }
 
 // The two population sizes: cache-resident and memory-bound.
-int SmallCount() { return SmokeRun() ? 100 : 1000; }
-int LargeCount() { return SmokeRun() ? 1000 : 100000; }
+int SmallCount() {
+    return SmokeRun() ? 100 : 1000;
+}
+int LargeCount() {
+    return SmokeRun() ? 1000 : 100000;
+}
 
 uint64_t NextBits(uint64_t& s) {
     s ^= s << 13;
@@ -43,7 +47,7 @@ uint64_t NextBits(uint64_t& s) {
 // 512 field, on a random background, in the order the blue pass walks them.
 struct Population {
     World world;
-    std::vector<Creature*> creatures;
+    std::vector<CreatureId> creatures;
 
     explicit Population(int count) {
         uint64_t bits = 0x9E3779B97F4A7C15ull ^ uint64_t(count);
@@ -64,7 +68,7 @@ struct Population {
             }
             InsertCreature(world, id);
         }
-        ForEachCreature(world, kKindBlue, [&](CreatureId id) { creatures.push_back(&world[id]); });
+        ForEachCreature(world, kKindBlue, [&](CreatureId id) { creatures.push_back(id); });
     }
 };
 
@@ -75,7 +79,8 @@ Population& PopulationOf(int count) {
     return *p;
 }
 
-// One iteration is one creature's evaluation; the walk cycles through them.
+// One iteration is one creature's evaluation, in the order of the blue pass;
+// the walk cycles through the population.
 void EvaluateOne(benchmark::State& state, const NeuronKernel* kernel, int count, bool sigm,
                  int memSteps) {
     Population& pop = PopulationOf(count);
@@ -83,7 +88,7 @@ void EvaluateOne(benchmark::State& state, const NeuronKernel* kernel, int count,
     pop.world.Set.MemSteps = memSteps;
     size_t next = 0;
     for (auto _ : state) {
-        Creature& c = *pop.creatures[next];
+        Creature& c = pop.world[pop.creatures[next]];
         if (++next == pop.creatures.size()) next = 0;
         pop.world.BrainLoad = 0;
         EvaluateBrain(pop.world, c, *kernel);
@@ -121,7 +126,7 @@ void MemoryFloor(benchmark::State& state, int count) {
     Population& pop = PopulationOf(count);
     size_t next = 0;
     for (auto _ : state) {
-        const Creature& c = *pop.creatures[next];
+        const Creature& c = pop.world[pop.creatures[next]];
         if (++next == pop.creatures.size()) next = 0;
         benchmark::DoNotOptimize(SumBytes(reinterpret_cast<const uint8_t*>(c.Dna), kDnaSize));
     }
@@ -132,19 +137,21 @@ std::string EvalName(const char* kernel, int count, bool sigm, int memSteps) {
            "/Sigm:" + (sigm ? "1" : "0") + "/MemSteps:" + std::to_string(memSteps);
 }
 
-std::string FloorName(int count) { return "MemoryFloor/n:" + std::to_string(count); }
+std::string FloorName(int count) {
+    return "MemoryFloor/n:" + std::to_string(count);
+}
 
 // Keeps each benchmark's time per iteration for the summary.
 class RecordingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> Nanoseconds;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
                 Nanoseconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() /
-                    benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) *
+                    1e9;
         ConsoleReporter::ReportRuns(runs);
     }
 

@@ -87,6 +87,8 @@ void EvaluateBrain(World& world, Creature& c, const NeuronKernel& kernel) {
     ChargeAndMove(world, c, ComputeStep(world, c));
 }
 
-void EvaluateBrain(World& world, Creature& c) { EvaluateBrain(world, c, FastestKernel()); }
+void EvaluateBrain(World& world, Creature& c) {
+    EvaluateBrain(world, c, FastestKernel());
+}
 
 }  // namespace ambrel

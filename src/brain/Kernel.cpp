@@ -25,7 +25,9 @@ const NeuronKernel kPlain{"plain", PlainLinear, PlainSigmoid};
 
 }  // namespace
 
-const NeuronKernel& PlainKernel() { return kPlain; }
+const NeuronKernel& PlainKernel() {
+    return kPlain;
+}
 
 const NeuronKernel& FastestKernel() {
     static const NeuronKernel& chosen = Avx2Kernel() ? *Avx2Kernel() : kPlain;

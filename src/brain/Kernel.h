@@ -8,8 +8,8 @@ namespace ambrel {
 // Raw neuron sums S of rowCount consecutive weight rows against one receptor
 // vector, over the weighted columns 0..111. The sums depend only on these two
 // inputs, so they may be computed for many creatures apart from their turns.
-using NeuronSumsFn = void (*)(const int8_t* receptors, const int8_t (*rows)[kDnaCols],
-                              int rowCount, int32_t* sums);
+using NeuronSumsFn = void (*)(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
+                              int32_t* sums);
 
 struct NeuronKernel {
     const char* Name;
@@ -26,6 +26,8 @@ const NeuronKernel* Avx2Kernel();
 const NeuronKernel& FastestKernel();
 
 // One Sigm term, the plain way.
-inline int32_t SigmTerm(int32_t x, int32_t w) { return (x < 0 ? -x : x) * (w * x) / 100; }
+inline int32_t SigmTerm(int32_t x, int32_t w) {
+    return (x < 0 ? -x : x) * (w * x) / 100;
+}
 
 }  // namespace ambrel

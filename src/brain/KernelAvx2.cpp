@@ -103,8 +103,8 @@ AMBREL_AVX2 void Avx2Linear(const int8_t* receptors, const int8_t (*rows)[kDnaCo
     SumRows<LinearRun>(in, rows, rowCount, sums);
 }
 
-AMBREL_AVX2 void Avx2Sigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaCols],
-                             int rowCount, int32_t* sums) {
+AMBREL_AVX2 void Avx2Sigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
+                             int32_t* sums) {
     Inputs in;
     LoadInputs(receptors, in, true);
     SumRows<SigmoidRun>(in, rows, rowCount, sums);
@@ -127,7 +127,9 @@ const NeuronKernel* Avx2Kernel() {
 #else
 
 namespace ambrel {
-const NeuronKernel* Avx2Kernel() { return nullptr; }
+const NeuronKernel* Avx2Kernel() {
+    return nullptr;
+}
 }  // namespace ambrel
 
 #endif

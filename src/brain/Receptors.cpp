@@ -7,7 +7,9 @@
 namespace ambrel {
 namespace {
 
-int8_t LowByte(int64_t v) { return static_cast<int8_t>(static_cast<uint8_t>(v)); }
+int8_t LowByte(int64_t v) {
+    return static_cast<int8_t>(static_cast<uint8_t>(v));
+}
 
 void RefreshHunger(Creature& c) {
     c.Receptors[kSlotHunger] =
@@ -24,7 +26,8 @@ void RefreshCoordinates(Creature& c) {
     c.Receptors[kSlotY] = LowByte(c.CellY / 2);
 }
 
-// Rows and columns of a square block around the cell, wrapped.
+// The wrapped columns and rows of a square block around the cell; element
+// i is offset i - Half.
 template <int Half>
 struct Block {
     int Cols[2 * Half + 1];
@@ -37,8 +40,7 @@ struct Block {
     }
 };
 
-// Cell (dx, dy) of the 5 x 5 view is element 5 * (dx + 2) + (dy + 2); the
-// blue block's last element lies one past the vector, in the view flag byte.
+// The blue block's last cell lies one past the vector, in the view flag byte.
 void RefreshCreatureView(World& world, Creature& c) {
     const Block<2> block(c, world.Set.FieldMask);
     int8_t green[25], blue[25];
@@ -50,13 +52,13 @@ void RefreshCreatureView(World& world, Creature& c) {
             blue[5 * i + j] = blues[block.Rows[j]] != kNoCreature ? kSignalOn : int8_t(0);
         }
     }
-    std::memcpy(c.Receptors + kGreenViewCentre - 12, green, 25);
-    std::memcpy(c.Receptors + kBlueViewCentre - 12, blue, 24);
+    std::memcpy(c.Receptors + kGreenViewFirst, green, 25);
+    std::memcpy(c.Receptors + kBlueViewFirst, blue, 24);
     c.ViewFlag = blue[24];
 }
 
 void RefreshBackgroundView(const World& world, Creature& c) {
-    int8_t view[kBgSlotCount] = {};  // red, green, blue blocks, 3 * (dx + 1) + (dy + 1) each
+    int8_t view[kBgViewSlots] = {};  // the red, green and blue blocks
     if (world.Set.RBg && world.Set.Bg) {
         const Block<1> block(c, world.Set.FieldMask);
         for (int i = 0; i < 3; ++i)
@@ -67,7 +69,7 @@ void RefreshBackgroundView(const World& world, Creature& c) {
                 view[18 + 3 * i + j] = static_cast<int8_t>((p & 0xFF) / 2);
             }
     }
-    std::memcpy(c.Receptors + kBgFirstSlot, view, sizeof view);
+    std::memcpy(c.Receptors + kBgViewFirst, view, sizeof view);
 }
 
 void RefreshMemoryBeforePasses(const World& world, Creature& c) {
@@ -111,10 +113,10 @@ void HearNeighbours(World& world, Creature& c) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             const CreatureId n = world.Grid(kKindBlue, block.Cols[i], block.Rows[j]);
-            // A neighbour's speech toward this cell is its effector for the
-            // opposite offset.
-            c.Receptors[kHearingCentre - 4 + 3 * i + j] =
-                n != kNoCreature ? world[n].Effectors[kSpeechCentre + 4 - 3 * i - j] : int8_t(0);
+            // What a neighbour says toward this cell is its speech effector
+            // for the opposite offset.
+            c.Receptors[kHearingFirst + 3 * i + j] =
+                n != kNoCreature ? world[n].Effectors[kSpeechFirst + 8 - 3 * i - j] : int8_t(0);
         }
 }
 

@@ -150,7 +150,9 @@ const Control& ControlModel::Get(std::string_view name) const {
     return it->second;
 }
 
-Control& ControlModel::At(std::string_view name) { return const_cast<Control&>(Get(name)); }
+Control& ControlModel::At(std::string_view name) {
+    return const_cast<Control&>(Get(name));
+}
 
 bool ControlModel::Has(std::string_view name) const {
     return controls_.count(std::string(name)) != 0;
@@ -308,12 +310,16 @@ void ControlModel::SetMutationText(World&, const std::string& text) {
     SetText("eMutationValue", text);
 }
 
-int ControlModel::TrackbarPosition(const std::string& name) const { return Get(name).Position; }
+int ControlModel::TrackbarPosition(const std::string& name) const {
+    return Get(name).Position;
+}
 
 void ControlModel::MoveTrackbar(World&, const std::string& name, int position) {
     SetPosition(name, position);
 }
 
-void ControlModel::TimerTick() { ++world_.TimerTicks; }
+void ControlModel::TimerTick() {
+    ++world_.TimerTicks;
+}
 
 }  // namespace ambrel

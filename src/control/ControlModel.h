@@ -40,7 +40,7 @@ inline const char* const kCaptionReset = "Reset";
 // the headless runner drives it directly. A handler runs only on a real change;
 // a list item chosen from code runs nothing.
 class ControlModel : public Host {
-public:
+  public:
     explicit ControlModel(World& world);
 
     World& Engine() { return world_; }
@@ -64,7 +64,7 @@ public:
     bool UserSetChecked(std::string_view checkBox, bool checked);
     bool UserChooseItem(std::string_view list, int index);
     bool UserSetPosition(std::string_view trackbar, int position);
-    bool UserClick(std::string_view button);  // buttons, presets and pbStat
+    bool UserClick(std::string_view button);           // buttons, presets and pbStat
     void MouseDown(MouseButton button, int x, int y);  // on pb
     void MouseMove(int x, int y);
     void MouseUp();
@@ -96,12 +96,12 @@ public:
     void TestLines();
 
     // Hooks of the front end.
-    std::function<void()> PumpHook;                           // dispatch pending input
-    std::function<void(const std::string&)> MessageHook;      // show a message box
-    std::function<void(const std::string&)> ChangedHook;      // a control's state changed
-    std::function<bool(std::string&)> ChooseBackgroundHook;   // the open dialog; true + path
-    std::function<void()> FrameStartHook;                     // before Iteration increases
-    std::function<void()> FrameEndHook;                       // after each frame of a run
+    std::function<void()> PumpHook;                          // dispatch pending input
+    std::function<void(const std::string&)> MessageHook;     // show a message box
+    std::function<void(const std::string&)> ChangedHook;     // a control's state changed
+    std::function<bool(std::string&)> ChooseBackgroundHook;  // the open dialog; true + path
+    std::function<void()> FrameStartHook;                    // before Iteration increases
+    std::function<void()> FrameEndHook;                      // after each frame of a run
     std::function<void()> RunStartHook;  // a run has read its seed, before its first frame
 
     // Messages shown so far, in order.
@@ -116,7 +116,7 @@ public:
     int TrackbarPosition(const std::string& name) const override;
     void MoveTrackbar(World& world, const std::string& name, int position) override;
 
-private:
+  private:
     Control& Add(std::string name, ControlKind kind, std::string text = {});
     void AddControls();
     Control& At(std::string_view name);

@@ -13,7 +13,9 @@ void ControlModel::MouseMove(int x, int y) {
     if (buttonHeld_) PlaceAt(x, y);
 }
 
-void ControlModel::MouseUp() { buttonHeld_ = false; }
+void ControlModel::MouseUp() {
+    buttonHeld_ = false;
+}
 
 void ControlModel::PlaceAt(int x, int y) {
     if (x < 1 || x > 511 || y < 1 || y > 511) return;

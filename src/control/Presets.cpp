@@ -60,7 +60,9 @@ bool ControlModel::RunPreset(std::string_view button) {
 }
 
 // Choosing from code runs nothing; the preset runs the field-size change itself.
-void ControlModel::ChooseFieldSide(const char* side) { ChooseItem("cbWidth", FindItem("cbWidth", side)); }
+void ControlModel::ChooseFieldSide(const char* side) {
+    ChooseItem("cbWidth", FindItem("cbWidth", side));
+}
 
 void ControlModel::PresetDefault() {
     LoadBackground(world_, "europe.bmp");

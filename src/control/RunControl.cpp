@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include "control/ControlModel.h"
 #include "core/NumberText.h"
 #include "display/BestView.h"
@@ -10,9 +12,34 @@
 #include "world/SettingsRead.h"
 #include "world/Store.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace ambrel {
+namespace {
+
+// The window's thread yields to the rest of the desktop; on Linux a nice
+// value belongs to one thread, so only this thread is lowered, and only once
+// however many worlds it creates.
+void LowerThreadPriority() {
+#ifdef __linux__
+    static thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0) setpriority(PRIO_PROCESS, thread, current + 1);
+#endif
+}
+
+}  // namespace
 
 void ControlModel::FormCreate() {
+    LowerThreadPriority();
     world_.FieldView.Fill(0);
     world_.GraphView.Fill(0);
     world_.BestView.Fill(world_.FaceColor);
@@ -29,7 +56,9 @@ void ControlModel::FormCreate() {
     LoadGene(world_, kGeneFileName, true);
 }
 
-void ControlModel::FormClose() { SetCaption("bStartStop", kCaptionStart); }
+void ControlModel::FormClose() {
+    SetCaption("bStartStop", kCaptionStart);
+}
 
 void ControlModel::bStartStopClick() {
     SetChecked("cbHelp", false);

@@ -13,8 +13,8 @@ namespace {
 
 bool IsParameterEdit(const std::string& name) {
     static const char* const kEdits[] = {
-        "eGreenFuelInit", "eGreenFuelLoss", "eGreenAdd",   "eGreenChild",
-        "eRedFuelInit",   "eRedFuelLoss",   "eRedAdd",     "eRedChild",
+        "eGreenFuelInit", "eGreenFuelLoss", "eGreenAdd", "eGreenChild",
+        "eRedFuelInit",   "eRedFuelLoss",   "eRedAdd",   "eRedChild",
         "eStepPrice",     "eBrainPrice",    "eMaxAge",
     };
     for (const char* edit : kEdits)
@@ -124,7 +124,9 @@ void ControlModel::ReadMutationText() {
     Report(ReadMutationValue(world_, Get("eMutationValue").Text));
 }
 
-void ControlModel::ReadFFDiscountText() { Report(ReadFFDiscount(world_, Get("eFFDiscount").Text)); }
+void ControlModel::ReadFFDiscountText() {
+    Report(ReadFFDiscount(world_, Get("eFFDiscount").Text));
+}
 
 void ControlModel::ReadBackgroundFactorTexts() {
     Report(ReadBackgroundFactors(world_, Get("eKG").Text, Get("eKB").Text));
@@ -137,16 +139,22 @@ void ControlModel::Rebuild() {
     Redraw(world_, true);
 }
 
-void ControlModel::cbGreenOnClick() { Rebuild(); }
+void ControlModel::cbGreenOnClick() {
+    Rebuild();
+}
 
-void ControlModel::cbTraceClick() { Rebuild(); }
+void ControlModel::cbTraceClick() {
+    Rebuild();
+}
 
 void ControlModel::cbEatenClick() {
     SetChecked("cbGreenOn", !world_.Set.Eaten);
     Rebuild();
 }
 
-void ControlModel::cbImageScaleClick() { world_.FieldView.FillRect(0, 0, 511, 511, 0); }
+void ControlModel::cbImageScaleClick() {
+    world_.FieldView.FillRect(0, 0, 511, 511, 0);
+}
 
 void ControlModel::cbPathClick() {
     Rebuild();
@@ -205,7 +213,9 @@ void ControlModel::bOpenBgClick() {
     if (ChooseBackgroundHook && ChooseBackgroundHook(path)) OpenBackground(path);
 }
 
-void ControlModel::OpenBackground(const std::string& path) { LoadBackground(world_, path); }
+void ControlModel::OpenBackground(const std::string& path) {
+    LoadBackground(world_, path);
+}
 
 void ControlModel::BestDnaMouseDown(MouseButton button, int x, int y) {
     pbBestDnaMouseDown(world_, button, x, y);

@@ -5,7 +5,9 @@
 namespace ambrel {
 namespace {
 
-int32_t CellOf(float v, int32_t mask) { return int32_t(Trunc(double(v)) & mask); }
+int32_t CellOf(float v, int32_t mask) {
+    return int32_t(Trunc(double(v)) & mask);
+}
 
 void DeriveCell(const World& world, Creature& c) {
     c.CellX = CellOf(c.X, world.Set.FieldMask);
@@ -20,7 +22,8 @@ void FeedFromBackground(const World& world, Creature& c) {
 
 void ChargeBrain(const World& world, Creature& c) {
     if (c.Fuel <= 1.0f) return;
-    const double cost = double(world.BrainLoad) / 112.0 / 36.0 / 125.0 * double(world.Set.BrainPrice);
+    const double cost =
+        double(world.BrainLoad) / 112.0 / 36.0 / 125.0 * double(world.Set.BrainPrice);
     c.Fuel = float(double(c.Fuel) - cost);
 }
 

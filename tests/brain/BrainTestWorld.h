@@ -10,7 +10,7 @@ namespace ambrel::testing {
 
 // A world with a black 512 background and helpers to place creatures.
 class BrainTestWorld : public ::testing::Test {
-protected:
+  protected:
     World world;
 
     Creature& Add(int kind, int cellX, int cellY, float fuel = 100.0f) {

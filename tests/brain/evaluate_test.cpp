@@ -33,7 +33,7 @@ TEST(NeuronRule, SigmTermsKeepTheSignAndTruncate) {
 }
 
 class Step : public BrainTestWorld {
-protected:
+  protected:
     void SetUp() override { world.Set.StepPrice = 2.0f; }
 };
 
@@ -104,7 +104,7 @@ TEST_F(Step, EachCoordinateWrapsOnceByFieldMask) {
 }
 
 class Evaluate : public BrainTestWorld {
-protected:
+  protected:
     // Memory neuron 0 reads the constant +125 and its own last output;
     // effector 21 reads memory input 0.
     Creature& HiddenLayerCreature() {

@@ -12,7 +12,9 @@ namespace {
 
 using testing::BrainTestWorld;
 
-const NeuronKernel* FastKernelOrSkip() { return Avx2Kernel(); }
+const NeuronKernel* FastKernelOrSkip() {
+    return Avx2Kernel();
+}
 
 using Rows = int8_t[kDnaCols];
 
@@ -29,8 +31,8 @@ void ExpectSameSums(const NeuronKernel& fast, const int8_t* receptors, const Row
             std::fill(got.begin(), got.end(), 0x5A5A5A5A);
             kernel(receptors, rows, count, got.data());
             for (int r = 0; r < count; ++r)
-                ASSERT_EQ(got[r], want[r]) << what << ", Sigm " << sigm << ", row " << r << " of "
-                                           << count;
+                ASSERT_EQ(got[r], want[r])
+                    << what << ", Sigm " << sigm << ", row " << r << " of " << count;
             for (int r = count; r < n; ++r) ASSERT_EQ(got[r], 0x5A5A5A5A) << "wrote past the rows";
         }
     }
@@ -48,7 +50,8 @@ TEST(Kernel, EveryWeightAndReceptorPair) {
     for (int x = -128; x <= 127; ++x) {
         std::memset(receptors, x, sizeof receptors);
         for (const bool sigm : {false, true}) {
-            (sigm ? PlainKernel().Sigmoid : PlainKernel().Linear)(receptors, rows.data(), 256, want);
+            (sigm ? PlainKernel().Sigmoid : PlainKernel().Linear)(receptors, rows.data(), 256,
+                                                                  want);
             (sigm ? fast->Sigmoid : fast->Linear)(receptors, rows.data(), 256, got);
             for (int k = 0; k < 256; ++k) ASSERT_EQ(got[k], want[k]) << x << ", " << k - 128;
         }
@@ -103,7 +106,7 @@ TEST(Kernel, ColumnOneHundredTwelveIsNeverWeighted) {
 
 // The whole evaluation with either kernel leaves the same record and load.
 class KernelEvaluation : public BrainTestWorld {
-protected:
+  protected:
     void Populate(Rng& r) {
         for (int i = 0; i < 300; ++i) {
             Creature& n = Add(int(r.Random(2)), int(r.Random(32)), int(r.Random(32)));

@@ -15,7 +15,7 @@ namespace ambrel::testing {
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "ambrel2-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -26,13 +26,13 @@ public:
     }
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 // A window started in an empty working folder, as at program start.
 class ControlFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world.WorkDir = folder.Path();
         world.Decoder = &decoder;

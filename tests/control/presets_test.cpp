@@ -15,10 +15,10 @@ struct PresetRow {
 };
 
 const PresetRow kPresets[] = {
-    {"bPresetDefault", "512", "50,0", true, 1},  {"bPresetWaves", "512", "1,0", false, 20},
-    {"bPresetFeer", "256", "0,7", true, 30},     {"bPresetBars", "512", "10,0", false, 20},
-    {"bPresetBoot", "64", "0,25", true, 10},     {"bPresetTest", "512", "0,0", false, 1},
-    {"bPreset128", "128", "1,5", true, 1},       {"bPreset32mark", "32", "1,0", true, 10},
+    {"bPresetDefault", "512", "50,0", true, 1}, {"bPresetWaves", "512", "1,0", false, 20},
+    {"bPresetFeer", "256", "0,7", true, 30},    {"bPresetBars", "512", "10,0", false, 20},
+    {"bPresetBoot", "64", "0,25", true, 10},    {"bPresetTest", "512", "0,0", false, 1},
+    {"bPreset128", "128", "1,5", true, 1},      {"bPreset32mark", "32", "1,0", true, 10},
 };
 
 // The state a user can set: texts, ticks, chosen items and positions.
@@ -31,7 +31,8 @@ std::map<std::string, std::string> Settable(const ControlModel& m) {
                 state[name] = c.Text;
                 break;
             case ControlKind::CheckBox:
-                state[name] = std::string(c.Checked ? "on" : "off") + (c.Enabled ? "" : " disabled");
+                state[name] =
+                    std::string(c.Checked ? "on" : "off") + (c.Enabled ? "" : " disabled");
                 break;
             case ControlKind::ComboBox:
                 state[name] = m.ChosenItem(name) + (c.Enabled ? "" : " disabled");

@@ -14,7 +14,7 @@ struct StateRow {
     const char* name;
     std::vector<std::vector<Do>> clicksPerPump;  // one entry per pump point, in order
     std::vector<const char*> captionAfterPump;
-    int frames;         // frames the run executes
+    int frames;  // frames the run executes
     bool worldWasReset;
 };
 
@@ -46,8 +46,8 @@ TEST_P(RunStateTable, ClicksAtPumpPointsTakeEffectAtTheEndOfTheFrame) {
     model->UserClick("bStartStop");
 
     EXPECT_EQ(pump, row.clicksPerPump.size());
-    EXPECT_EQ(captions, std::vector<std::string>(row.captionAfterPump.begin(),
-                                                 row.captionAfterPump.end()));
+    EXPECT_EQ(captions,
+              std::vector<std::string>(row.captionAfterPump.begin(), row.captionAfterPump.end()));
     EXPECT_EQ(frames, row.frames);
     EXPECT_TRUE(disabledDuringRun);
     EXPECT_EQ(C("bStartStop").Text, kCaptionStart);
@@ -59,27 +59,26 @@ TEST_P(RunStateTable, ClicksAtPumpPointsTakeEffectAtTheEndOfTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transitions, RunStateTable,
-    ::testing::Values(
-        StateRow{"Stop", {{Do::Start}}, {"Стоп.."}, 1, false},
-        StateRow{"StopThenStartInOneFrame",
-                 {{Do::Start, Do::Start}, {}, {Do::Start}},
-                 {"Стоп", "Стоп", "Стоп.."},
-                 3,
-                 false},
-        StateRow{"Reset", {{Do::Reset}}, {"Reset"}, 1, true},
-        StateRow{"ResetTwice", {{Do::Reset, Do::Reset}}, {"Reset"}, 1, true},
-        StateRow{"ResetWithdrawnByStart",
-                 {{Do::Reset, Do::Start}, {Do::Start}},
-                 {"Стоп", "Стоп.."},
-                 2,
-                 false},
-        StateRow{"StopThenReset", {{Do::Start, Do::Reset}}, {"Reset"}, 1, true},
-        StateRow{"StopWithdrawnThenReset",
-                 {{Do::Start, Do::Start}, {Do::Reset}},
-                 {"Стоп", "Reset"},
-                 2,
-                 true},
-        StateRow{"CloseEndsWithoutReset", {{Do::Close}}, {"Старт"}, 1, false}),
+    ::testing::Values(StateRow{"Stop", {{Do::Start}}, {"Стоп.."}, 1, false},
+                      StateRow{"StopThenStartInOneFrame",
+                               {{Do::Start, Do::Start}, {}, {Do::Start}},
+                               {"Стоп", "Стоп", "Стоп.."},
+                               3,
+                               false},
+                      StateRow{"Reset", {{Do::Reset}}, {"Reset"}, 1, true},
+                      StateRow{"ResetTwice", {{Do::Reset, Do::Reset}}, {"Reset"}, 1, true},
+                      StateRow{"ResetWithdrawnByStart",
+                               {{Do::Reset, Do::Start}, {Do::Start}},
+                               {"Стоп", "Стоп.."},
+                               2,
+                               false},
+                      StateRow{"StopThenReset", {{Do::Start, Do::Reset}}, {"Reset"}, 1, true},
+                      StateRow{"StopWithdrawnThenReset",
+                               {{Do::Start, Do::Start}, {Do::Reset}},
+                               {"Стоп", "Reset"},
+                               2,
+                               true},
+                      StateRow{"CloseEndsWithoutReset", {{Do::Close}}, {"Старт"}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlFixture, ResetWhileIdleResetsAtOnce) {
@@ -115,8 +114,8 @@ struct Snapshot {
 };
 
 Snapshot Take(const World& w) {
-    return {w.Rand.Seed,         w.LiveCount,         w.BlueCount, w.BlueTotal,
-            w.KindStats[0].FuelSum, w.KindStats[1].FuelSum};
+    return {w.Rand.Seed,           w.LiveCount, w.BlueCount, w.BlueTotal, w.KindStats[0].FuelSum,
+            w.KindStats[1].FuelSum};
 }
 
 TEST_F(ControlFixture, EveryStartRestartsTheSequenceFromTheSeedField) {

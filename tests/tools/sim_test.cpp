@@ -42,24 +42,45 @@ SimResult RunSim(const std::string& folder, const std::vector<std::string>& args
     return r;
 }
 
-const std::vector<std::string> kOutputFiles = {
-    "dump.json", "records.bin", "gene.bin", "field.raw", "field.png", "bg.bmp",
-    "graph.raw", "brain.png",   "stats.csv", "Ambrel2.dna"};
+const std::vector<std::string> kOutputFiles = {"dump.json", "records.bin", "gene.bin",  "field.raw",
+                                               "field.png", "bg.bmp",      "graph.raw", "brain.png",
+                                               "stats.csv", "Ambrel2.dna"};
 
 std::vector<std::string> OutputArgs() {
-    return {"--dump",  "dump.json", "--records",    "records.bin", "--default-gene", "gene.bin",
-            "--field", "field.raw", "--field",      "field.png",   "--background",   "bg.bmp",
-            "--graph", "graph.raw", "--brain",      "brain.png",   "--stats",        "stats.csv"};
+    return {"--dump",  "dump.json", "--records", "records.bin", "--default-gene", "gene.bin",
+            "--field", "field.raw", "--field",   "field.png",   "--background",   "bg.bmp",
+            "--graph", "graph.raw", "--brain",   "brain.png",   "--stats",        "stats.csv"};
 }
 
 class Determinism : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Determinism, TheSameArgumentsWriteTheSameBytes) {
-    std::vector<std::string> args = {"--clock-ms-per-frame", "37.5", "--preset", GetParam(),
-                                     "--seed", "-77", "--place", "left", "200", "200",
-                                     "--drag", "right", "30", "30", "31", "31", "32", "33",
-                                     "--run", "250", "--place", "left", "60", "60",
-                                     "--run", "150"};
+    std::vector<std::string> args = {"--clock-ms-per-frame",
+                                     "37.5",
+                                     "--preset",
+                                     GetParam(),
+                                     "--seed",
+                                     "-77",
+                                     "--place",
+                                     "left",
+                                     "200",
+                                     "200",
+                                     "--drag",
+                                     "right",
+                                     "30",
+                                     "30",
+                                     "31",
+                                     "31",
+                                     "32",
+                                     "33",
+                                     "--run",
+                                     "250",
+                                     "--place",
+                                     "left",
+                                     "60",
+                                     "60",
+                                     "--run",
+                                     "150"};
     const std::vector<std::string> outputs = OutputArgs();
     args.insert(args.end(), outputs.begin(), outputs.end());
 
@@ -69,7 +90,9 @@ TEST_P(Determinism, TheSameArgumentsWriteTheSameBytes) {
     for (const std::string& file : kOutputFiles) {
         SCOPED_TRACE(file);
         const std::string a = ReadFile(fs::path(first.Path()) / file);
-        if (file != "Ambrel2.dna") ASSERT_FALSE(a.empty());  // test runs without selection
+        if (file != "Ambrel2.dna") {  // the test preset runs without selection
+            ASSERT_FALSE(a.empty());
+        }
         EXPECT_TRUE(a == ReadFile(fs::path(second.Path()) / file));
     }
     const auto dump = nlohmann::json::parse(ReadFile(fs::path(first.Path()) / "dump.json"));
@@ -87,9 +110,8 @@ INSTANTIATE_TEST_SUITE_P(EveryPreset, Determinism,
 
 TEST(Sim, MatchesTheControlModelRunInProcess) {
     TempFolder folder;
-    ASSERT_EQ(RunSim(folder.Path(), {"--clock-ms-per-frame", "150", "--preset", "waves",
-                                     "--run", "60", "--records", "records.bin",
-                                     "--dump", "dump.json"})
+    ASSERT_EQ(RunSim(folder.Path(), {"--clock-ms-per-frame", "150", "--preset", "waves", "--run",
+                                     "60", "--records", "records.bin", "--dump", "dump.json"})
                   .status,
               0);
 
@@ -150,9 +172,9 @@ class VirtualClock : public ::testing::TestWithParam<ClockRow> {};
 TEST_P(VirtualClock, TicksAtEveryWholeMultipleOf100ms) {
     const ClockRow& r = GetParam();
     TempFolder folder;
-    ASSERT_EQ(RunSim(folder.Path(), {"--clock-ms-per-frame", r.ms, "--set", "cbScaleAuto=off",
-                                     "--set", "tbTimeScale=200", "--run",
-                                     std::to_string(r.frames), "--dump", "d.json"})
+    ASSERT_EQ(RunSim(folder.Path(),
+                     {"--clock-ms-per-frame", r.ms, "--set", "cbScaleAuto=off", "--set",
+                      "tbTimeScale=200", "--run", std::to_string(r.frames), "--dump", "d.json"})
                   .status,
               0);
     const auto dump = nlohmann::json::parse(ReadFile(fs::path(folder.Path()) / "d.json"));
@@ -166,16 +188,18 @@ INSTANTIATE_TEST_SUITE_P(Steps, VirtualClock,
 
 TEST(Sim, DumpHoldsTheContractKeys) {
     TempFolder folder;
-    const SimResult r = RunSim(folder.Path(), {"--set", "cbWidth=128", "--set", "eGreenAdd=", "--place", "left", "5", "5",
-                                               "--run", "2", "--dump", "d.json"});
+    const SimResult r =
+        RunSim(folder.Path(), {"--set", "cbWidth=128", "--set", "eGreenAdd=", "--place", "left",
+                               "5", "5", "--run", "2", "--dump", "d.json"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "'' is not a valid floating point value\n");
     const auto dump = nlohmann::json::parse(ReadFile(fs::path(folder.Path()) / "d.json"));
     for (const char* key :
-         {"Iteration", "Seed", "LiveCount", "BlueCount", "BlueTotal", "BestFF", "BestLost", "Best",
-          "GenVersion", "MaxAgeSeen", "MaxFuelSeen", "BlueMassPeak", "StatX", "VScale",
-          "FrameSkip", "TimerTicks", "WanderX", "WanderY", "FieldMask", "RunState", "KindStats",
-          "Settings", "Controls", "ControlsEnabled", "Greens", "Blues", "Messages"})
+         {"Iteration", "Seed",     "LiveCount",  "BlueCount",  "BlueTotal",   "BestFF",
+          "BestLost",  "Best",     "GenVersion", "MaxAgeSeen", "MaxFuelSeen", "BlueMassPeak",
+          "StatX",     "VScale",   "FrameSkip",  "TimerTicks", "WanderX",     "WanderY",
+          "FieldMask", "RunState", "KindStats",  "Settings",   "Controls",    "ControlsEnabled",
+          "Greens",    "Blues",    "Messages"})
         EXPECT_TRUE(dump.contains(key)) << key;
     EXPECT_EQ(dump["Messages"], nlohmann::json::array({"'' is not a valid floating point value"}));
     EXPECT_EQ(dump["FieldMask"], 127);
@@ -196,9 +220,9 @@ TEST(Sim, DumpHoldsTheContractKeys) {
 
 TEST(Sim, PicturesHaveTheirSizes) {
     TempFolder folder;
-    ASSERT_EQ(RunSim(folder.Path(), {"--preset", "boot", "--run", "5", "--field", "f.raw",
-                                     "--graph", "g.raw", "--brain", "b.raw", "--background",
-                                     "bg.raw", "--default-gene", "gene.bin"})
+    ASSERT_EQ(RunSim(folder.Path(),
+                     {"--preset", "boot", "--run", "5", "--field", "f.raw", "--graph", "g.raw",
+                      "--brain", "b.raw", "--background", "bg.raw", "--default-gene", "gene.bin"})
                   .status,
               0);
     const fs::path dir = folder.Path();
@@ -230,30 +254,27 @@ TEST_P(UsageErrors, OneLineExitTwoNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UsageErrors,
-    ::testing::Values(UsageRow{"UnknownOption", {"--bogus"}},
-                      UsageRow{"UnknownPreset", {"--preset", "nope"}},
-                      UsageRow{"UnknownControl", {"--set", "eNope=1"}},
-                      UsageRow{"NoEquals", {"--set", "eGreenAdd"}},
-                      UsageRow{"CheckBoxValue", {"--set", "cbBg=yes"}},
-                      UsageRow{"UnknownItem", {"--set", "cbWidth=100"}},
-                      UsageRow{"TrackbarValue", {"--set", "tbScale=5x"}},
-                      UsageRow{"Label", {"--set", "laFF=1"}},
-                      UsageRow{"Button", {"--click", "bStartStop"}},
-                      UsageRow{"MouseButton", {"--place", "up", "1", "2"}},
-                      UsageRow{"MissingCoordinate", {"--place", "left", "1"}},
-                      UsageRow{"DragWithoutPoints", {"--drag", "left"}},
-                      UsageRow{"NegativeRun", {"--run", "-1"}},
-                      UsageRow{"MissingValue", {"--run"}},
-                      UsageRow{"PictureEnding", {"--graph", "g.gif"}},
-                      UsageRow{"CommaClock", {"--clock-ms-per-frame", "1,5"}},
-                      UsageRow{"NoWorkDir", {"--workdir", "no/such/folder"}},
-                      UsageRow{"DisabledControl", {"--set", "cbDNA=off", "--set", "cbMemOn=off"}}),
+    ::testing::Values(
+        UsageRow{"UnknownOption", {"--bogus"}}, UsageRow{"UnknownPreset", {"--preset", "nope"}},
+        UsageRow{"UnknownControl", {"--set", "eNope=1"}},
+        UsageRow{"NoEquals", {"--set", "eGreenAdd"}},
+        UsageRow{"CheckBoxValue", {"--set", "cbBg=yes"}},
+        UsageRow{"UnknownItem", {"--set", "cbWidth=100"}},
+        UsageRow{"TrackbarValue", {"--set", "tbScale=5x"}}, UsageRow{"Label", {"--set", "laFF=1"}},
+        UsageRow{"Button", {"--click", "bStartStop"}},
+        UsageRow{"MouseButton", {"--place", "up", "1", "2"}},
+        UsageRow{"MissingCoordinate", {"--place", "left", "1"}},
+        UsageRow{"DragWithoutPoints", {"--drag", "left"}}, UsageRow{"NegativeRun", {"--run", "-1"}},
+        UsageRow{"MissingValue", {"--run"}}, UsageRow{"PictureEnding", {"--graph", "g.gif"}},
+        UsageRow{"CommaClock", {"--clock-ms-per-frame", "1,5"}},
+        UsageRow{"NoWorkDir", {"--workdir", "no/such/folder"}},
+        UsageRow{"DisabledControl", {"--set", "cbDNA=off", "--set", "cbMemOn=off"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sim, WorkDirHoldsTheEngineFiles) {
     TempFolder cwd, work;
-    ASSERT_EQ(RunSim(cwd.Path(), {"--workdir", work.Path(), "--place", "left", "9", "9",
-                                  "--run", "1", "--dump", "d.json"})
+    ASSERT_EQ(RunSim(cwd.Path(), {"--workdir", work.Path(), "--place", "left", "9", "9", "--run",
+                                  "1", "--dump", "d.json"})
                   .status,
               0);
     EXPECT_TRUE(fs::exists(fs::path(work.Path()) / "Ambrel2.dna"));

@@ -11,7 +11,7 @@ using testing::BrainTestWorld;
 using testing::SeedFor;
 
 class Movement : public BrainTestWorld {
-protected:
+  protected:
     void SetUp() override {
         world.Set.KG = 0.02f;
         world.Set.GreenMove = true;
@@ -25,11 +25,10 @@ TEST_F(Movement, FeedingFromTheGreenChannelBeforeTheMove) {
         float kg;
         double gain;
     };
-    for (const Case k : {Case{kKindGreen, true, true, 0.02f, 5.1},
-                         Case{kKindBlue, true, false, 0.02f, 5.1},
-                         Case{kKindBlue, true, true, -1.0f, -255.0},
-                         Case{kKindGreen, false, true, 0.02f, 0.0},
-                         Case{kKindBlue, false, false, 0.02f, 0.0}}) {
+    for (const Case k :
+         {Case{kKindGreen, true, true, 0.02f, 5.1}, Case{kKindBlue, true, false, 0.02f, 5.1},
+          Case{kKindBlue, true, true, -1.0f, -255.0}, Case{kKindGreen, false, true, 0.02f, 0.0},
+          Case{kKindBlue, false, false, 0.02f, 0.0}}) {
         world.Set.Bg = k.bg;
         world.Set.DNA = k.dna;
         world.Set.KG = k.kg;
@@ -51,8 +50,8 @@ TEST_F(Movement, BrainCostOnlyAboveOneUnitOfFuel) {
         float fuel;
         double after;
     };
-    for (const Case k : {Case{1.0f, 1.0}, Case{1.01f, 1.01 - 15875.0 / 112 / 36 / 125 * 50},
-                         Case{0.5f, 0.5}}) {
+    for (const Case k :
+         {Case{1.0f, 1.0}, Case{1.01f, 1.01 - 15875.0 / 112 / 36 / 125 * 50}, Case{0.5f, 0.5}}) {
         Creature& c = AddBlue(100, 200, k.fuel);
         StartTurn(c);
         c.Dna[36][63] = 127;

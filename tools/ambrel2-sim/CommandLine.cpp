@@ -6,7 +6,8 @@ namespace ambrel::sim {
 namespace {
 
 const char* const kUsage =
-    "usage: ambrel2-sim [--workdir DIR] [--clock-ms-per-frame MS] [--progress] [ACTION | OUTPUT]...\n"
+    "usage: ambrel2-sim [--workdir DIR] [--clock-ms-per-frame MS] [--progress] [ACTION | "
+    "OUTPUT]...\n"
     "actions, performed in order:\n"
     "  --preset NAME            default, waves, feer, грядки (bars), boot, test, 128, 32mark\n"
     "  --set CONTROL=VALUE      edit text, check box on|off, list item text, trackbar position\n"
@@ -54,7 +55,7 @@ std::optional<MouseButton> ParseButton(const std::string& text) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::vector<std::string>& args) : args_(args) {}
     bool Done() const { return next_ >= args_.size(); }
     const std::string& Next() { return args_[next_++]; }
@@ -81,7 +82,7 @@ public:
         throw UsageError(option + ": unknown mouse button '" + text + "' (left, right, middle)");
     }
 
-private:
+  private:
     const std::vector<std::string>& args_;
     size_t next_ = 0;
 };
@@ -94,7 +95,8 @@ bool IsPicture(OutputKind kind) {
 bool EndsWith(std::string text, const std::string& ending) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text.size() > ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+    return text.size() > ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 std::optional<OutputKind> OutputOption(const std::string& option) {
@@ -168,7 +170,9 @@ Action ParseAction(const std::string& option, Reader& in) {
 
 }  // namespace
 
-const char* UsageText() { return kUsage; }
+const char* UsageText() {
+    return kUsage;
+}
 
 std::string PresetButton(const std::string& name) {
     static const std::pair<const char*, const char*> kPresets[] = {

@@ -123,10 +123,12 @@ Json DumpJson(ControlModel& model) {
     j["RunState"] = model.Get("bStartStop").Text;
     j["KindStats"] = Json::array();
     for (const KindStatsRecord& k : w.KindStats)
-        j["KindStats"].push_back({{"FuelSum", k.FuelSum}, {"CarnivoreFuelSum", k.CarnivoreFuelSum}});
+        j["KindStats"].push_back(
+            {{"FuelSum", k.FuelSum}, {"CarnivoreFuelSum", k.CarnivoreFuelSum}});
     j["Settings"] = SettingsJson(w.Set);
     Json controls;
-    for (const std::string& name : model.Names()) controls[name] = ControlJson(model, model.Get(name));
+    for (const std::string& name : model.Names())
+        controls[name] = ControlJson(model, model.Get(name));
     j["Controls"] = controls;
     Json enabled;
     for (const char* name : {"cbMemOn", "cbMemSteps", "cbWidth", "bOpenBg"})

@@ -22,7 +22,7 @@ constexpr int64_t kTickNs = 100'000'000;  // Timer1's 100 ms
 // Feeds Timer1's ticks into the model: from a virtual clock that advances a
 // fixed step at every frame start, or from the monotonic clock.
 class Clock {
-public:
+  public:
     Clock(ControlModel& model, std::optional<int64_t> nsPerFrame)
         : model_(model), nsPerFrame_(nsPerFrame), start_(std::chrono::steady_clock::now()) {}
 
@@ -40,7 +40,7 @@ public:
         TickUpTo(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
     }
 
-private:
+  private:
     void TickUpTo(int64_t ns) {
         for (; ticks_ < ns / kTickNs; ++ticks_) model_.TimerTick();
     }
@@ -53,7 +53,7 @@ private:
 };
 
 class ProgressBar {
-public:
+  public:
     void Begin(int64_t total) {
         total_ = total;
         shown_ = -1;
@@ -72,7 +72,7 @@ public:
     }
     void End() { std::fputc('\n', stderr); }
 
-private:
+  private:
     int64_t total_ = 0;
     int64_t shown_ = -1;
 };
@@ -109,7 +109,7 @@ void CheckSetAction(const ControlModel& model, const Action& a) {
 }
 
 class Session {
-public:
+  public:
     Session(const CommandLine& cl) : cl_(cl), model_(world_), clock_(model_, cl.ClockNsPerFrame) {
         world_.WorkDir = cl.WorkDir;
         world_.Decoder = &decoder_;
@@ -182,7 +182,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     static void Require(bool accepted, const std::string& control) {
         if (!accepted) throw UsageError("'" + control + "' is disabled and refuses the change");
     }
