@@ -3,6 +3,7 @@
 // each record). Ends with the summary line that other tools read:
 //   brain: floor-ratio-100k=R1 plain-speedup-1k=R2
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,10 @@ std::string FloorName(int count) {
 // Keeps each benchmark's time per iteration for the summary.
 class RecordingReporter : public benchmark::ConsoleReporter {
   public:
+    // Colour only on a terminal: the summary line after the table must reach
+    // other tools clean.
+    RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     std::map<std::string, double> Nanoseconds;
 
     void ReportRuns(const std::vector<Run>& runs) override {

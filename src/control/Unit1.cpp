@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -111,6 +113,21 @@ void FitCaption(QWidget* caption) {
     caption->resize(caption->sizeHint().width(), caption->height());
 }
 
+// The window's own icon: a patch of field with grass, two animals and the
+// circle that marks the best one.
+QIcon FormIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(QColor(0, 0, 40));
+    QPainter painter(&pixmap);
+    const QPoint greens[] = {{5, 6}, {9, 22}, {14, 12}, {22, 5}, {26, 20}, {19, 27}, {4, 15}, {28, 11}};
+    for (QPoint p : greens) painter.fillRect(QRect(p, QSize(2, 2)), QColor(0, 255, 0));
+    painter.fillRect(QRect(20, 15, 3, 3), QColor(60, 120, 255));
+    painter.fillRect(QRect(9, 9, 3, 3), QColor(120, 80, 230));
+    painter.setPen(Qt::white);
+    painter.drawEllipse(QRect(13, 8, 16, 16));
+    return QIcon(pixmap);
+}
+
 }  // namespace
 
 struct TForm1::SavedHooks {
@@ -123,6 +140,7 @@ struct TForm1::SavedHooks {
 TForm1::TForm1(ControlModel& model, Mode mode, QWidget* parent)
     : QWidget(parent), model_(model), mode_(mode) {
     setWindowTitle(QStringLiteral("Экосистема Ambrel2"));
+    setWindowIcon(FormIcon());
     setFont(FormFont());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(model_.Engine().FaceColor));

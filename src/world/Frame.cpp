@@ -1,5 +1,7 @@
 #include "world/Frame.h"
 
+#include <cstddef>
+
 #include "brain/Brain.h"
 #include "display/FieldPicture.h"
 #include "display/Graph.h"
@@ -25,6 +27,40 @@ struct Offset {
 // The order in which a creature meets its neighbours.
 constexpr Offset kNeighbourOrder[8] = {{1, 1},  {1, 0},  {1, -1}, {0, 1},
                                        {0, -1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+// Records lie 8.5 KB apart, so every turn starts with cache misses: on the
+// next records of the walk, and for a blue on the neighbours it will hear,
+// meet and eat. Asking for them early overlaps those misses with the work of
+// the turn. Only hints: nothing here changes the world.
+void PrefetchRecord(const World& world, CreatureId id) {
+    const char* record = reinterpret_cast<const char*>(&world.Pool[id]);
+    __builtin_prefetch(record);                                    // fuel, cell, next
+    __builtin_prefetch(record + offsetof(Creature, Effectors));    // speech, drive
+    __builtin_prefetch(record + offsetof(Creature, Effectors) + 36);
+}
+
+void PrefetchWalk(World& world, CreatureId next) {
+    if (next == kNoCreature) return;
+    PrefetchRecord(world, next);
+    // Asked for one turn ago, so its link is usually at hand by now.
+    const CreatureId afterNext = world[next].Next;
+    if (afterNext != kNoCreature) PrefetchRecord(world, afterNext);
+}
+
+// A blue moves less than a cell per axis, so its neighbours after the move lie
+// within two cells of where it starts.
+void PrefetchNeighbours(World& world, const Creature& c) {
+    const int mask = world.Set.FieldMask;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const int x = (c.CellX + dx) & mask;
+            const int y = (c.CellY + dy) & mask;
+            if (const CreatureId n = world.Grid(kKindBlue, x, y)) PrefetchRecord(world, n);
+            if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1)
+                if (const CreatureId g = world.Grid(kKindGreen, x, y))
+                    __builtin_prefetch(&world.Pool[g].Fuel);
+        }
+}
 
 // Read at each use, so a time scale moved at a pump point applies at once.
 bool CheckDisplayedFrame(World& world) {
@@ -85,6 +121,7 @@ void EatGreen(World& world, CreatureId id) {
 bool BlueTurn(World& world, CreatureId id) {
     Creature& c = world[id];
     world.Grid(kKindBlue, c.CellX, c.CellY) = kNoCreature;
+    PrefetchNeighbours(world, c);
     MoveAndFeed(world, c);
     LoseFuel(c, world.Set.RedFuelLoss);
     CellUpdate(world, id);
@@ -166,6 +203,7 @@ bool RunPass(World& world, int kind) {
     for (CreatureId id = stats.Head; id != kNoCreature; id = world.WalkNext) {
         world.Current = id;
         world.WalkNext = world[id].Next;
+        PrefetchWalk(world, world.WalkNext);
         if (!TakeTurn(world, id)) {
             completed = false;
             break;

@@ -12,7 +12,7 @@ namespace {
 
 using testing::BrainTestWorld;
 
-const NeuronKernel* FastKernelOrSkip() {
+const NeuronKernel* Avx2Kernel() {
     return Avx2Kernel();
 }
 
@@ -39,7 +39,7 @@ void ExpectSameSums(const NeuronKernel& fast, const int8_t* receptors, const Row
 }
 
 TEST(Kernel, EveryWeightAndReceptorPair) {
-    const NeuronKernel* fast = FastKernelOrSkip();
+    const NeuronKernel* fast = Avx2Kernel();
     if (!fast) GTEST_SKIP() << "no AVX2 on this CPU";
     // Row k holds weight k - 128 in every column; the receptors all hold x.
     // Each sum is then 112 times one term, so every (x, w) term is compared.
@@ -59,7 +59,7 @@ TEST(Kernel, EveryWeightAndReceptorPair) {
 }
 
 TEST(Kernel, ExtremeAndMixedVectors) {
-    const NeuronKernel* fast = FastKernelOrSkip();
+    const NeuronKernel* fast = Avx2Kernel();
     if (!fast) GTEST_SKIP() << "no AVX2 on this CPU";
     struct Pattern {
         const char* name;

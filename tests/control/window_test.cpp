@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "control/ControlFixture.h"
@@ -281,6 +282,33 @@ TEST_F(WindowTest, TheOpenDialogLoadsTheChosenPicture) {
     EXPECT_EQ(world.Bg.Width(), 600);
     EXPECT_EQ(world.Bg.At(5, 5), 0x0000FF00u);
     EXPECT_EQ(world.Field.At(5, 5), 0x0000FF00u);
+}
+
+TEST_F(WindowTest, AGrowingFieldPadsASmallPictureWithBlack) {
+    model->UserChooseItem("cbWidth", model->FindItem("cbWidth", "64"));
+    const std::string path = folder.Path() + "/small.bmp";
+    std::string error;
+    ASSERT_TRUE(QtImageWriter().Write(path, Picture(100, 80, 0x00204060), error)) << error;
+    model->OpenBackground(path);
+    ASSERT_EQ(world.Bg.Width(), 100);
+
+    model->UserChooseItem("cbWidth", model->FindItem("cbWidth", "512"));
+
+    EXPECT_EQ(world.Bg.Width(), 512);
+    EXPECT_EQ(world.Bg.Height(), 512);
+    EXPECT_EQ(world.Bg.At(99, 79), 0x00204060u);
+    EXPECT_EQ(world.Bg.At(100, 5), 0u);
+    EXPECT_EQ(world.Bg.At(5, 80), 0u);
+}
+
+TEST_F(WindowTest, TheWindowHearsOfEveryVisibleChange) {
+    model->UserSetChecked("cbDNA", false);
+    EXPECT_EQ(changed, (std::vector<std::string>{"cbDNA", "cbMemOn", "cbMemSteps", "cbMemSteps"}));
+    changed.clear();
+    model->UserSetPosition("tbScale", 100);
+    EXPECT_EQ(changed.front(), "tbScale");
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "lScaleV"), changed.end());
+    EXPECT_EQ(C("lScaleV").Text, "*1");
 }
 
 TEST_F(WindowTest, GeneButtons) {

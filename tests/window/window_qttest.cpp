@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -106,6 +107,8 @@ private slots:
     void startHidesTheHelp();
     void eatenUnticksGreens();
     void conversionErrorRaisesOneBox();
+    void exposureRedrawsTheGraphUnlessPainting();
+    void openPictureDialogLoadsTheChosenFile();
     void rendersTheWholeWindow();
 };
 
@@ -303,6 +306,41 @@ void WindowTest::conversionErrorRaisesOneBox() {
     });
     QCOMPARE(boxes, QStringList{QStringLiteral("Ambrel2|'x' is not a valid floating point value")});
     QCOMPARE(w.Text("eGreenAdd"), QStringLiteral("x"));
+}
+
+void WindowTest::exposureRedrawsTheGraphUnlessPainting() {
+    Window w;
+    const uint32_t marker = 0x00123456;
+    // Inside the graph step's dispatch the window's exposure must not redraw.
+    w.world.GraphView.Fill(marker);
+    w.world.Painting = true;
+    w.form->hide();
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QCOMPARE(w.world.GraphView.At(512, 0), marker);
+    // Otherwise exposing the window redraws the graph in full (black first).
+    w.world.Painting = false;
+    w.form->hide();
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QCOMPARE(w.world.GraphView.At(512, 0), 0u);
+}
+
+void WindowTest::openPictureDialogLoadsTheChosenFile() {
+    Window w;
+    const QString file = w.dir.filePath("bars32.bmp");
+    QVERIFY(QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/bars32.bmp"), file));
+    QString filter;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        filter = dialog->nameFilters().join(";");
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    w.Click("bOpenBg");
+    QCOMPARE(filter, QStringLiteral("Bitmaps (*.bmp)"));
+    QCOMPARE(w.world.Bg.Width(), 32);
 }
 
 void WindowTest::rendersTheWholeWindow() {
