@@ -119,24 +119,22 @@ std::unique_ptr<Scenario> BootWorld() {
     return s;
 }
 
-// Blues with random brains (the empty default gene mutates every weight),
-// rich enough that none starves while it is measured, so the world stays full.
+// Blues with random brains (the empty default gene mutates every weight), at
+// the mating threshold of RedFuelInit / 2: the measured frames then show the
+// turns of a full world, not a storm of births (each costs about 12 000 draws
+// of the generator), and none starves while it is measured.
 std::unique_ptr<Scenario> CapWorld() {
     auto s = std::make_unique<Scenario>("cap");
     World& w = s->Engine;
     const int records = SmokeRun() ? 1000 : kCapRecords;
+    const float fuel = w.Set.RedFuelInit / 2.0f;
     while (w.LiveCount < records) {
         const int x = w.Random(uint32_t(w.Set.FieldMask + 1));
         const int y = w.Random(uint32_t(w.Set.FieldMask + 1));
-        w[CreateCreature(w, x, y, kKindBlue, false)].Fuel = 1.0e6f;
+        w[CreateCreature(w, x, y, kKindBlue, false)].Fuel = fuel;
     }
     s->Run(1);
     return s;
-}
-
-std::map<std::string, std::unique_ptr<Scenario>>& Scenarios() {
-    static std::map<std::string, std::unique_ptr<Scenario>> made;
-    return made;
 }
 
 void Frames(benchmark::State& state, Scenario* s) {
@@ -226,8 +224,8 @@ int Measure(RecordingReporter& reporter, const std::string& name,
         frames->Iterations(3);
         base->Iterations(3);
     } else if (heavy) {
-        frames->Iterations(20);
-        base->Iterations(10);
+        frames->Iterations(10);
+        base->Iterations(5);
     }
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (s->Failed)

@@ -1,6 +1,8 @@
 #include "world/Frame.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "brain/Brain.h"
 #include "display/FieldPicture.h"
@@ -28,39 +30,50 @@ struct Offset {
 constexpr Offset kNeighbourOrder[8] = {{1, 1},  {1, 0},  {1, -1}, {0, 1},
                                        {0, -1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
-// Records lie 8.5 KB apart, so every turn starts with cache misses: on the
-// next records of the walk, and for a blue on the neighbours it will hear,
-// meet and eat. Asking for them early overlaps those misses with the work of
-// the turn. Only hints: nothing here changes the world.
-void PrefetchRecord(const World& world, CreatureId id) {
-    const char* record = reinterpret_cast<const char*>(&world.Pool[id]);
-    __builtin_prefetch(record);                                    // fuel, cell, next
-    __builtin_prefetch(record + offsetof(Creature, Effectors));    // speech, drive
-    __builtin_prefetch(record + offsetof(Creature, Effectors) + 36);
-}
+// Records lie 8.5 KB apart and the walk follows their links, so each turn
+// would start with a cache miss on the next record. The walk repeats the last
+// pass's order but for the births and deaths since, so that order tells which
+// records the turns a few steps ahead need. Only a hint: a stale entry costs a
+// useless prefetch, and the pool never gives memory back.
+class Lookahead {
+  public:
+    Lookahead(World& world, int kind)
+        : world_(world), hint_(world.WalkHint[kind]), trail_(world.WalkTrail) {
+        trail_.clear();
+        trail_.reserve(hint_.size() + kSlack);
+    }
+    ~Lookahead() { std::swap(hint_, trail_); }
+    Lookahead(const Lookahead&) = delete;
+    Lookahead& operator=(const Lookahead&) = delete;
 
-void PrefetchWalk(World& world, CreatureId next) {
-    if (next == kNoCreature) return;
-    PrefetchRecord(world, next);
-    // Asked for one turn ago, so its link is usually at hand by now.
-    const CreatureId afterNext = world[next].Next;
-    if (afterNext != kNoCreature) PrefetchRecord(world, afterNext);
-}
+    void Turn(CreatureId id) {
+        trail_.push_back(id);
+        const size_t end = std::min(pos_ + kResync, hint_.size());
+        for (size_t k = pos_; k < end; ++k)
+            if (hint_[k] == id) {
+                pos_ = k + 1;
+                break;
+            }
+        if (pos_ + kDistance < hint_.size()) PrefetchHeader(hint_[pos_ + kDistance]);
+    }
 
-// A blue moves less than a cell per axis, so its neighbours after the move lie
-// within two cells of where it starts.
-void PrefetchNeighbours(World& world, const Creature& c) {
-    const int mask = world.Set.FieldMask;
-    for (int dx = -2; dx <= 2; ++dx)
-        for (int dy = -2; dy <= 2; ++dy) {
-            const int x = (c.CellX + dx) & mask;
-            const int y = (c.CellY + dy) & mask;
-            if (const CreatureId n = world.Grid(kKindBlue, x, y)) PrefetchRecord(world, n);
-            if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1)
-                if (const CreatureId g = world.Grid(kKindGreen, x, y))
-                    __builtin_prefetch(&world.Pool[g].Fuel);
-        }
-}
+  private:
+    static constexpr size_t kDistance = 8;
+    static constexpr size_t kResync = 8;
+    static constexpr size_t kSlack = 1024;
+
+    // The fields of a turn end at Next; a record may start late in a line.
+    void PrefetchHeader(CreatureId id) const {
+        const char* record = reinterpret_cast<const char*>(&world_.Pool[id]);
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + offsetof(Creature, Receptors) - 1);
+    }
+
+    World& world_;
+    std::vector<CreatureId>& hint_;
+    std::vector<CreatureId>& trail_;
+    size_t pos_ = 0;
+};
 
 // Read at each use, so a time scale moved at a pump point applies at once.
 bool CheckDisplayedFrame(World& world) {
@@ -121,7 +134,6 @@ void EatGreen(World& world, CreatureId id) {
 bool BlueTurn(World& world, CreatureId id) {
     Creature& c = world[id];
     world.Grid(kKindBlue, c.CellX, c.CellY) = kNoCreature;
-    PrefetchNeighbours(world, c);
     MoveAndFeed(world, c);
     LoseFuel(c, world.Set.RedFuelLoss);
     CellUpdate(world, id);
@@ -200,10 +212,11 @@ bool RunPass(World& world, int kind) {
     stats.FuelSum = 0.0f;
     stats.CarnivoreFuelSum = 0.0f;
     bool completed = true;
+    Lookahead lookahead(world, kind);
     for (CreatureId id = stats.Head; id != kNoCreature; id = world.WalkNext) {
         world.Current = id;
         world.WalkNext = world[id].Next;
-        PrefetchWalk(world, world.WalkNext);
+        lookahead.Turn(id);
         if (!TakeTurn(world, id)) {
             completed = false;
             break;

@@ -12,10 +12,6 @@ namespace {
 
 using testing::BrainTestWorld;
 
-const NeuronKernel* Avx2Kernel() {
-    return Avx2Kernel();
-}
-
 using Rows = int8_t[kDnaCols];
 
 // Sums of every kernel form against the plain loops, for 1..n rows so that

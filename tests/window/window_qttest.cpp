@@ -317,12 +317,14 @@ void WindowTest::exposureRedrawsTheGraphUnlessPainting() {
     w.form->hide();
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QTest::qWait(50);
     QCOMPARE(w.world.GraphView.At(512, 0), marker);
     // Otherwise exposing the window redraws the graph in full (black first).
     w.world.Painting = false;
     w.form->hide();
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QTest::qWait(50);
     QCOMPARE(w.world.GraphView.At(512, 0), 0u);
 }
 
@@ -331,16 +333,21 @@ void WindowTest::openPictureDialogLoadsTheChosenFile() {
     const QString file = w.dir.filePath("bars32.bmp");
     QVERIFY(QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/bars32.bmp"), file));
     QString filter;
-    QTimer::singleShot(50, [&] {
+    QTimer chooser;
+    chooser.setInterval(5);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         filter = dialog->nameFilters().join(";");
         dialog->selectFile(file);
         static_cast<QDialog*>(dialog)->accept();
     });
+    chooser.start();
     w.Click("bOpenBg");
     QCOMPARE(filter, QStringLiteral("Bitmaps (*.bmp)"));
-    QCOMPARE(w.world.Bg.Width(), 32);
+    // The small picture lands in the top-left corner (a furrow of blue 200 at column 8).
+    QCOMPARE(w.world.Bg.At(8, 0), 200u);
+    QCOMPARE(w.world.Bg.At(0, 0), 0u);
 }
 
 void WindowTest::rendersTheWholeWindow() {
