@@ -3,22 +3,35 @@
 // frames run headless in the same process.
 //   AMBREL_BENCH_SMOKE=1 shortens every run to a handful of frames.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "control/ControlModel.h"
 #include "control/Unit1.h"
+#include "platform/QtImageIO.h"
 #include "world/World.h"
 
 using namespace ambrel;
 
 namespace {
 
-int FramesPerRun() { return std::getenv("AMBREL_BENCH_SMOKE") ? 20 : 2000; }
+int FramesPerRun() {
+    return std::getenv("AMBREL_BENCH_SMOKE") ? 20 : 2000;
+}
+
+// Start-up reads "bg.bmp" and "Ambrel2.dna" from the world's folder: an empty
+// one keeps the world empty and black wherever the bench is started.
+std::string EmptyFolder() {
+    char pattern[] = "/tmp/bench_window.XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "/nonexistent";
+}
 
 // An empty world: nothing flows in, and the time scale stays at one displayed
 // frame per frame (FrameSkip 1 after start-up, no automatic scaling).
@@ -46,7 +59,7 @@ double windowFps = 0, headlessFps = 0;
 
 // Counts the paints of a widget, to show that each displayed frame reached the screen.
 class PaintCounter : public QObject {
-public:
+  public:
     int Paints = 0;
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) ++Paints;
@@ -56,6 +69,9 @@ public:
 
 void BM_WindowDisplayedFrames(benchmark::State& state) {
     World world;
+    QtImageDecoder decoder;
+    world.Decoder = &decoder;
+    world.WorkDir = EmptyFolder();
     ControlModel model(world);
     TForm1 form(model);
     form.show();
@@ -71,10 +87,14 @@ void BM_WindowDisplayedFrames(benchmark::State& state) {
     }
     state.counters["fps"] = windowFps;
     state.counters["paints/frame"] = double(counter.Paints) / frames;
+    rmdir(world.WorkDir.c_str());
 }
 
 void BM_HeadlessFrames(benchmark::State& state) {
     World world;
+    QtImageDecoder decoder;
+    world.Decoder = &decoder;
+    world.WorkDir = EmptyFolder();
     ControlModel model(world);
     model.FormCreate();
     MakeEmpty(model);
@@ -83,6 +103,7 @@ void BM_HeadlessFrames(benchmark::State& state) {
         state.SetIterationTime(FramesPerRun() / headlessFps);
     }
     state.counters["fps"] = headlessFps;
+    rmdir(world.WorkDir.c_str());
 }
 
 BENCHMARK(BM_WindowDisplayedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -98,7 +119,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("window: displayed-fps=%.0f headless-fps=%.0f ratio=%.2f\n", windowFps,
-                headlessFps, headlessFps > 0 ? windowFps / headlessFps : 0.0);
+    std::printf("window: displayed-fps=%.0f headless-fps=%.0f ratio=%.2f\n", windowFps, headlessFps,
+                headlessFps > 0 ? windowFps / headlessFps : 0.0);
     return 0;
 }

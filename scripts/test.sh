@@ -12,7 +12,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 # Benchmarks are not judged on speed here; a short run proves they still work.
 for b in build/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== smoke: $b"
   AMBREL_BENCH_SMOKE=1 "$b" --benchmark_min_time=0.001 > "build/$(basename "$b").smoke.txt" 2>&1 \
     || { cat "build/$(basename "$b").smoke.txt"; exit 1; }

@@ -1,6 +1,5 @@
-#include <cerrno>
-
 #include <QApplication>
+#include <cerrno>
 
 #ifdef __linux__
 #include <sys/resource.h>

@@ -1,10 +1,9 @@
 #include "control/QtPaintBox.h"
 
-#include <optional>
-
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <optional>
 
 namespace ambrel {
 
@@ -12,10 +11,14 @@ namespace {
 
 std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
     switch (button) {
-        case Qt::LeftButton: return MouseButton::Left;
-        case Qt::RightButton: return MouseButton::Right;
-        case Qt::MiddleButton: return MouseButton::Middle;
-        default: return std::nullopt;
+        case Qt::LeftButton:
+            return MouseButton::Left;
+        case Qt::RightButton:
+            return MouseButton::Right;
+        case Qt::MiddleButton:
+            return MouseButton::Middle;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -34,9 +37,8 @@ void QtPaintBox::paintEvent(QPaintEvent*) {
         return;
     }
     // Pixel words are 0x00RRGGBB, the layout of Format_RGB32, whose top byte Qt ignores.
-    const QImage surface(reinterpret_cast<const uchar*>(picture_.Words().data()),
-                         picture_.Width(), picture_.Height(), picture_.Width() * 4,
-                         QImage::Format_RGB32);
+    const QImage surface(reinterpret_cast<const uchar*>(picture_.Words().data()), picture_.Width(),
+                         picture_.Height(), picture_.Width() * 4, QImage::Format_RGB32);
     painter.drawImage(0, 0, surface);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-#include <functional>
-
 #include <QWidget>
+#include <functional>
 
 #include "core/Picture.h"
 #include "display/BestView.h"
@@ -11,7 +10,7 @@ namespace ambrel {
 // A paint box that shows one of the engine's surfaces 1:1 and reports the
 // mouse in its own pixels. It keeps no copy: every paint reads the picture.
 class QtPaintBox : public QWidget {
-public:
+  public:
     QtPaintBox(const Picture& picture, QWidget* parent);
 
     std::function<void(MouseButton, int, int)> OnMouseDown;
@@ -19,13 +18,13 @@ public:
     std::function<void()> OnMouseUp;
     std::function<void()> OnClick;  // press and release of the left button inside
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     const Picture& picture_;
 };
 

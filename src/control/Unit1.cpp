@@ -41,7 +41,9 @@ const QColor kLightGreen(0xD0, 0xFF, 0xD0);
 constexpr int kLabelHeight = 14;
 constexpr int kCheckHeight = 16;  // rows of check boxes are designed 16 pixels apart
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QFont FormFont() {
     QFont font;
@@ -52,8 +54,8 @@ QFont FormFont() {
 
 QFont MemoFont() {
     QFont font;
-    font.setFamilies({"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS",
-                      "DejaVu Sans Mono"});
+    font.setFamilies(
+        {"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"});
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(9);
     return font;
@@ -119,7 +121,8 @@ QIcon FormIcon() {
     QPixmap pixmap(32, 32);
     pixmap.fill(QColor(0, 0, 40));
     QPainter painter(&pixmap);
-    const QPoint greens[] = {{5, 6}, {9, 22}, {14, 12}, {22, 5}, {26, 20}, {19, 27}, {4, 15}, {28, 11}};
+    const QPoint greens[] = {{5, 6},   {9, 22},  {14, 12}, {22, 5},
+                             {26, 20}, {19, 27}, {4, 15},  {28, 11}};
     for (QPoint p : greens) painter.fillRect(QRect(p, QSize(2, 2)), QColor(0, 255, 0));
     painter.fillRect(QRect(20, 15, 3, 3), QColor(60, 120, 255));
     painter.fillRect(QRect(9, 9, 3, 3), QColor(120, 80, 230));
@@ -165,12 +168,14 @@ TForm1::~TForm1() {
 }
 
 void TForm1::InstallHooks() {
-    saved_ = std::make_unique<SavedHooks>(SavedHooks{model_.PumpHook, model_.MessageHook,
-                                                     model_.ChangedHook,
-                                                     model_.ChooseBackgroundHook});
+    saved_ = std::make_unique<SavedHooks>(SavedHooks{
+        model_.PumpHook, model_.MessageHook, model_.ChangedHook, model_.ChooseBackgroundHook});
     model_.ChangedHook = [this](const std::string& name) { Mirror(name); };
     model_.PumpHook = [this] {
-        RefreshViews();
+        // The surfaces change for the screen at the graph step (its pump runs
+        // with Painting set) and through user actions, which refresh by
+        // themselves; the pumps between creature turns only dispatch input.
+        if (model_.Engine().Painting) RefreshViews();
         QCoreApplication::processEvents();
     };
     model_.MessageHook = [this](const std::string& text) { ShowMessageBox(text); };
@@ -278,8 +283,7 @@ void TForm1::BuildParameters() {
     for (const auto& row : rows) {
         Caption(g, row.Caption, 11, row.Top + 4);
         const std::string animal = row.Animal;
-        Edit(g, row.Animal, kAnimals, row.Top, kW, kH,
-             animal == "eRedAdd" ? kLightBlue : QColor());
+        Edit(g, row.Animal, kAnimals, row.Top, kW, kH, animal == "eRedAdd" ? kLightBlue : QColor());
         if (row.Plant)
             Edit(g, row.Plant, kPlants, row.Top, kW, kH,
                  std::string(row.Plant) == "eGreenAdd" ? kLightGreen : QColor());
@@ -303,10 +307,10 @@ void TForm1::BuildBrain() {
     const struct {
         const char* Name;
         int X, Y;
-    } checks[] = {{"cbDNA", 11, 17},      {"cbMemOn", 11, 34},       {"cbMemRecur", 11, 50},
-                  {"cbNoDirect", 11, 66}, {"cbRsfx", 11, 82},        {"cbSigm", 11, 98},
-                  {"cbRBg", 153, 22},     {"cbRNeig", 153, 38},      {"cbRSayListen", 153, 54},
-                  {"cbRFuel", 153, 70},   {"cbRTime", 217, 22},      {"cbRXY", 217, 38},
+    } checks[] = {{"cbDNA", 11, 17},      {"cbMemOn", 11, 34},  {"cbMemRecur", 11, 50},
+                  {"cbNoDirect", 11, 66}, {"cbRsfx", 11, 82},   {"cbSigm", 11, 98},
+                  {"cbRBg", 153, 22},     {"cbRNeig", 153, 38}, {"cbRSayListen", 153, 54},
+                  {"cbRFuel", 153, 70},   {"cbRTime", 217, 22}, {"cbRXY", 217, 38},
                   {"cbRRandom", 217, 54}};
     for (const auto& c : checks) Check(g, c.Name, c.X, c.Y);
     Caption(g, "Рецепторы", 153, 8);  // a pixel up: the platform's line may be taller
@@ -377,8 +381,8 @@ void TForm1::BuildPresets() {
     const struct {
         const char* Name;
         int X, Y;
-    } presets[] = {{"bPresetDefault", 11, 15}, {"bPresetFeer", 57, 15}, {"bPresetBars", 103, 15},
-                   {"bPresetBoot", 11, 41},    {"bPresetTest", 57, 41}, {"bPresetWaves", 103, 41},
+    } presets[] = {{"bPresetDefault", 11, 15}, {"bPresetFeer", 57, 15},  {"bPresetBars", 103, 15},
+                   {"bPresetBoot", 11, 41},    {"bPresetTest", 57, 41},  {"bPresetWaves", 103, 41},
                    {"bPreset128", 11, 67},     {"bPreset32mark", 57, 67}};
     for (const auto& p : presets)
         Button(g, p.Name, p.X, p.Y, 45, 25, std::string(p.Name) == "bPresetBoot");
@@ -459,8 +463,8 @@ void TForm1::Button(QWidget* parent, const char* name, int x, int y, int w, int 
     Register(name, button);
 }
 
-void TForm1::ValueLabel(QWidget* parent, const char* name, int x, int y, int w, int h,
-                        QColor color, bool bold) {
+void TForm1::ValueLabel(QWidget* parent, const char* name, int x, int y, int w, int h, QColor color,
+                        bool bold) {
     auto* label = new QLabel(parent);
     label->setGeometry(x, y, w, h);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -517,8 +521,7 @@ void TForm1::Mirror(const std::string& name) {
     const Control& c = model_.Get(name);
     const QSignalBlocker blocker(widget);
     if (widget->isEnabled() != c.Enabled) widget->setEnabled(c.Enabled);
-    if (c.Kind == ControlKind::Memo && widget->isVisibleTo(this) != c.Visible)
-        widget->setVisible(c.Visible);
+    if (widget->isVisibleTo(this) != c.Visible) widget->setVisible(c.Visible);
     const QString text = Q(c.Text);
     switch (c.Kind) {
         case ControlKind::Edit: {

@@ -1,11 +1,10 @@
 #pragma once
+#include <QColor>
+#include <QWidget>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <QColor>
-#include <QWidget>
 
 class QTimer;
 
@@ -23,7 +22,7 @@ bool RenderWindowToPng(ControlModel& model, const std::string& pngPath, std::str
 // control of its name and forwards the user's input to the model; the window
 // itself decides nothing about the simulation.
 class TForm1 : public QWidget {
-public:
+  public:
     enum class Mode {
         Live,      // installs the model's hooks, runs FormCreate, runs Timer1
         Snapshot,  // only mirrors the model as it stands, touching none of its hooks
@@ -45,12 +44,12 @@ public:
     // Schedules a repaint of the three paint boxes.
     void RefreshViews();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildWindow();
     void BuildFieldAndGraph();
     void BuildRunArea();

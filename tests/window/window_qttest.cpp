@@ -2,8 +2,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +50,9 @@ struct Window {
         return widget;
     }
     QString Text(const char* name) const { return QString::fromStdString(model->Get(name).Text); }
-    void Click(const char* name) const { QTest::mouseClick(W<QAbstractButton>(name), Qt::LeftButton); }
+    void Click(const char* name) const {
+        QTest::mouseClick(W<QAbstractButton>(name), Qt::LeftButton);
+    }
     // The user picks an item of a drop-down list.
     void Choose(const char* name, int index) const {
         auto* list = W<QComboBox>(name);
@@ -94,7 +96,7 @@ QStringList BoxesRaisedBy(const std::function<void()>& action) {
 class WindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void everyControlHasItsWidget();
     void captionsFitAndControlsDoNotOverlap();
     void startRunsFramesUntilStopped();
@@ -123,7 +125,8 @@ void WindowTest::everyControlHasItsWidget() {
             QCOMPARE(box->text().toStdString(), c.Text);
             QCOMPARE(box->isChecked(), c.Checked);
         }
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) QCOMPARE(edit->text().toStdString(), c.Text);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            QCOMPARE(edit->text().toStdString(), c.Text);
         if (auto* button = qobject_cast<QPushButton*>(widget))
             QCOMPARE(button->text().toStdString(), c.Text);
     }
@@ -149,7 +152,15 @@ void WindowTest::captionsFitAndControlsDoNotOverlap() {
                 continue;
             QVERIFY2(!a->geometry().intersects(b->geometry()),
                      qPrintable(a->objectName() + a->property("text").toString() + " / " +
-                                QString("%1,%2 %3x%4 / %5,%6 %7x%8").arg(a->x()).arg(a->y()).arg(a->width()).arg(a->height()).arg(b->x()).arg(b->y()).arg(b->width()).arg(b->height()) +
+                                QString("%1,%2 %3x%4 / %5,%6 %7x%8")
+                                    .arg(a->x())
+                                    .arg(a->y())
+                                    .arg(a->width())
+                                    .arg(a->height())
+                                    .arg(b->x())
+                                    .arg(b->y())
+                                    .arg(b->width())
+                                    .arg(b->height()) +
                                 b->objectName() + b->property("text").toString()));
         }
     }

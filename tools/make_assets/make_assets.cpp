@@ -32,9 +32,13 @@ uint32_t Hash(int x, int y, uint32_t seed) {
     return h;
 }
 
-double Lattice(int x, int y, uint32_t seed) { return (Hash(x, y, seed) & 0xFFFFFF) / 16777215.0; }
+double Lattice(int x, int y, uint32_t seed) {
+    return (Hash(x, y, seed) & 0xFFFFFF) / 16777215.0;
+}
 
-double Smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+double Smooth(double t) {
+    return t * t * (3.0 - 2.0 * t);
+}
 
 // Value noise on a lattice of `period` cells that repeats every `wrap` cells, so
 // that a picture made of it tiles without seams on the wrapping field.
@@ -54,7 +58,8 @@ double Fbm(int px, int py, int side, int baseCells, int octaves, uint32_t seed) 
     double sum = 0, weight = 1, total = 0;
     int cells = baseCells;
     for (int o = 0; o < octaves; ++o) {
-        sum += weight * Noise(px * double(cells) / side, py * double(cells) / side, cells, seed + o);
+        sum +=
+            weight * Noise(px * double(cells) / side, py * double(cells) / side, cells, seed + o);
         total += weight;
         weight *= 0.5;
         cells *= 2;
@@ -62,7 +67,9 @@ double Fbm(int px, int py, int side, int baseCells, int octaves, uint32_t seed) 
     return sum / total;
 }
 
-uint8_t Level(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t Level(double v) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 bool WriteBmp(const std::string& path, const Image& img) {
     const int rowBytes = (img.Width * 3 + 3) & ~3;
@@ -199,8 +206,8 @@ Image Labyrinth() {
             const int room = (ly / kRoom) * kRooms + lx / kRoom;
             const int ix = lx % kRoom, iy = ly % kRoom;
             const bool inX = ix < kCorridor, inY = iy < kCorridor;
-            const bool corridor = (inX && inY) || (inY && open[room * 2]) ||
-                                  (inX && open[room * 2 + 1]);
+            const bool corridor =
+                (inX && inY) || (inY && open[room * 2]) || (inX && open[room * 2 + 1]);
             const size_t i = img.At(x, y);
             if (!corridor) {
                 img.G[i] = 60;
