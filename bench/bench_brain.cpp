@@ -134,6 +134,46 @@ void MemoryFloor(benchmark::State& state, int count) {
     }
 }
 
+// The stages of one evaluation, each alone on the same records and positions,
+// to show where the time of the whole goes. They overlap inside EvaluateBrain,
+// so their times do not add up exactly.
+void RefreshStage(benchmark::State& state, int count) {
+    Population& pop = PopulationOf(count);
+    size_t next = 0;
+    for (auto _ : state) {
+        Creature& c = pop.world[pop.creatures[next]];
+        if (++next == pop.creatures.size()) next = 0;
+        PrefetchSurroundings(pop.world, c);
+        RefreshReceptors(pop.world, c);
+        benchmark::DoNotOptimize(c.Receptors);
+    }
+}
+
+void SumsStage(benchmark::State& state, const NeuronKernel* kernel, int count) {
+    Population& pop = PopulationOf(count);
+    size_t next = 0;
+    int32_t sums[kDnaRows];
+    for (auto _ : state) {
+        const Creature& c = pop.world[pop.creatures[next]];
+        if (++next == pop.creatures.size()) next = 0;
+        kernel->Linear(c.Receptors, c.Dna, kMemoryCount, sums);
+        kernel->Linear(c.Receptors, c.Dna + kMemoryCount, kDnaRows - kMemoryCount,
+                       sums + kMemoryCount);
+        benchmark::DoNotOptimize(sums);
+    }
+}
+
+void StepStage(benchmark::State& state, int count) {
+    Population& pop = PopulationOf(count);
+    size_t next = 0;
+    for (auto _ : state) {
+        Creature& c = pop.world[pop.creatures[next]];
+        if (++next == pop.creatures.size()) next = 0;
+        ChargeAndMove(pop.world, c, ComputeStep(pop.world, c));
+        benchmark::DoNotOptimize(c.X);
+    }
+}
+
 std::string EvalName(const char* kernel, int count, bool sigm, int memSteps) {
     return std::string("EvaluateBrain/") + kernel + "/n:" + std::to_string(count) +
            "/Sigm:" + (sigm ? "1" : "0") + "/MemSteps:" + std::to_string(memSteps);
@@ -143,28 +183,41 @@ std::string FloorName(int count) {
     return "MemoryFloor/n:" + std::to_string(count);
 }
 
-// Keeps each benchmark's time per iteration for the summary.
+std::string StageName(const char* stage, int count) {
+    return std::string("Stage/") + stage + "/n:" + std::to_string(count);
+}
+
+// Keeps every repetition's time per iteration of each benchmark for the
+// summary, which takes their median.
 class RecordingReporter : public benchmark::ConsoleReporter {
   public:
     // Colour only on a terminal: the summary line after the table must reach
     // other tools clean.
     RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
-    std::map<std::string, double> Nanoseconds;
-
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                Nanoseconds[run.benchmark_name()] =
+                Nanoseconds[BaseName(run.benchmark_name())].push_back(
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) *
-                    1e9;
+                    1e9);
         ConsoleReporter::ReportRuns(runs);
     }
 
-    double Get(const std::string& name) const {
+    double Median(const std::string& name) const {
         const auto it = Nanoseconds.find(name);
-        return it == Nanoseconds.end() ? 0.0 : it->second;
+        if (it == Nanoseconds.end() || it->second.empty()) return 0.0;
+        std::vector<double> times = it->second;
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
     }
+
+  private:
+    static std::string BaseName(const std::string& name) {
+        return name.substr(0, name.find("/repeats:"));
+    }
+    std::map<std::string, std::vector<double>> Nanoseconds;
 };
 
 void RegisterAll() {
@@ -179,27 +232,66 @@ void RegisterAll() {
                         ->Unit(benchmark::kNanosecond);
         benchmark::RegisterBenchmark(FloorName(count).c_str(), MemoryFloor, count)
             ->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(StageName("Refresh", count).c_str(), RefreshStage, count)
+            ->Unit(benchmark::kNanosecond);
+        for (const NeuronKernel* k : {fast, plain})
+            benchmark::RegisterBenchmark(
+                StageName((std::string("Sums-") + k->Name).c_str(), count).c_str(), SumsStage, k,
+                count)
+                ->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(StageName("Step", count).c_str(), StepStage, count)
+            ->Unit(benchmark::kNanosecond);
     }
+}
+
+// Unless told otherwise, every benchmark runs five times, the repetitions of
+// all benchmarks shuffled together: a burst of load on the shared machine then
+// spreads over all columns instead of landing in one of them.
+std::vector<char*> WithDefaultRepetitions(int argc, char** argv) {
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    const bool told = std::any_of(args.begin(), args.end(), [](const char* a) {
+        return std::strncmp(a, "--benchmark_repetitions", 23) == 0 ||
+               std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+    });
+    if (!told && !SmokeRun()) {
+        args.push_back(repetitions);
+        args.push_back(interleave);
+    }
+    args.push_back(nullptr);
+    return args;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::vector<char*> args = WithDefaultRepetitions(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     RegisterAll();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     const char* fast = FastestKernel().Name;
-    const double kernelLarge = reporter.Get(EvalName(fast, LargeCount(), false, 1));
-    const double floorLarge = reporter.Get(FloorName(LargeCount()));
-    const double kernelSmall = reporter.Get(EvalName(fast, SmallCount(), false, 1));
-    const double plainSmall = reporter.Get(EvalName("plain", SmallCount(), false, 1));
+    const int small = SmallCount(), large = LargeCount();
+    std::fflush(stderr);
+    for (const int n : {small, large})
+        std::printf("brain-stages n:%d: evaluate=%.0f refresh=%.0f sums-%s=%.0f sums-plain=%.0f "
+                    "step=%.0f floor=%.0f ns\n",
+                    n, reporter.Median(EvalName(fast, n, false, 1)),
+                    reporter.Median(StageName("Refresh", n)), fast,
+                    reporter.Median(StageName((std::string("Sums-") + fast).c_str(), n)),
+                    reporter.Median(StageName("Sums-plain", n)),
+                    reporter.Median(StageName("Step", n)), reporter.Median(FloorName(n)));
+    const double kernelLarge = reporter.Median(EvalName(fast, large, false, 1));
+    const double floorLarge = reporter.Median(FloorName(large));
+    const double kernelSmall = reporter.Median(EvalName(fast, small, false, 1));
+    const double plainSmall = reporter.Median(EvalName("plain", small, false, 1));
     const double r1 = floorLarge > 0 ? kernelLarge / floorLarge : 0.0;
     const double r2 = kernelSmall > 0 ? plainSmall / kernelSmall : 0.0;
-    std::fflush(stderr);
     std::printf("brain: floor-ratio-100k=%.2f plain-speedup-1k=%.2f\n", r1, r2);
     std::fflush(stdout);
     return 0;

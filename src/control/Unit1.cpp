@@ -467,6 +467,7 @@ void TForm1::ValueLabel(QWidget* parent, const char* name, int x, int y, int w, 
                         bool bold) {
     auto* label = new QLabel(parent);
     label->setGeometry(x, y, w, h);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
@@ -483,6 +484,7 @@ void TForm1::ValueLabel(QWidget* parent, const char* name, int x, int y, int w, 
 
 void TForm1::PlainLabel(QWidget* parent, const char* name, int x, int y, int w) {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(x, y, w, kLabelHeight);
     Register(name, label);
 }

@@ -1,9 +1,5 @@
 #include "world/Frame.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <vector>
-
 #include "brain/Brain.h"
 #include "display/FieldPicture.h"
 #include "display/Graph.h"
@@ -29,51 +25,6 @@ struct Offset {
 // The order in which a creature meets its neighbours.
 constexpr Offset kNeighbourOrder[8] = {{1, 1},  {1, 0},  {1, -1}, {0, 1},
                                        {0, -1}, {-1, 1}, {-1, 0}, {-1, -1}};
-
-// Records lie 8.5 KB apart and the walk follows their links, so each turn
-// would start with a cache miss on the next record. The walk repeats the last
-// pass's order but for the births and deaths since, so that order tells which
-// records the turns a few steps ahead need. Only a hint: a stale entry costs a
-// useless prefetch, and the pool never gives memory back.
-class Lookahead {
-  public:
-    Lookahead(World& world, int kind)
-        : world_(world), hint_(world.WalkHint[kind]), trail_(world.WalkTrail) {
-        trail_.clear();
-        trail_.reserve(hint_.size() + kSlack);
-    }
-    ~Lookahead() { std::swap(hint_, trail_); }
-    Lookahead(const Lookahead&) = delete;
-    Lookahead& operator=(const Lookahead&) = delete;
-
-    void Turn(CreatureId id) {
-        trail_.push_back(id);
-        const size_t end = std::min(pos_ + kResync, hint_.size());
-        for (size_t k = pos_; k < end; ++k)
-            if (hint_[k] == id) {
-                pos_ = k + 1;
-                break;
-            }
-        if (pos_ + kDistance < hint_.size()) PrefetchHeader(hint_[pos_ + kDistance]);
-    }
-
-  private:
-    static constexpr size_t kDistance = 8;
-    static constexpr size_t kResync = 8;
-    static constexpr size_t kSlack = 1024;
-
-    // The fields of a turn end at Next; a record may start late in a line.
-    void PrefetchHeader(CreatureId id) const {
-        const char* record = reinterpret_cast<const char*>(&world_.Pool[id]);
-        __builtin_prefetch(record);
-        __builtin_prefetch(record + offsetof(Creature, Receptors) - 1);
-    }
-
-    World& world_;
-    std::vector<CreatureId>& hint_;
-    std::vector<CreatureId>& trail_;
-    size_t pos_ = 0;
-};
 
 // Read at each use, so a time scale moved at a pump point applies at once.
 bool CheckDisplayedFrame(World& world) {
@@ -212,11 +163,9 @@ bool RunPass(World& world, int kind) {
     stats.FuelSum = 0.0f;
     stats.CarnivoreFuelSum = 0.0f;
     bool completed = true;
-    Lookahead lookahead(world, kind);
     for (CreatureId id = stats.Head; id != kNoCreature; id = world.WalkNext) {
         world.Current = id;
         world.WalkNext = world[id].Next;
-        lookahead.Turn(id);
         if (!TakeTurn(world, id)) {
             completed = false;
             break;

@@ -113,11 +113,6 @@ struct World {
     Host* Window = &defaultHost;
     ImageDecoder* Decoder = nullptr;
 
-    // Prefetch hints of the frame step (no effect on the world): the order in
-    // which each kind's last pass walked its list, and the pass under way.
-    std::vector<CreatureId> WalkHint[2];
-    std::vector<CreatureId> WalkTrail;
-
 private:
     Host defaultHost;
 };

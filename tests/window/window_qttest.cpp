@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -74,6 +75,16 @@ struct Window {
     }
 };
 
+QString Describe(const QWidget* w) {
+    const QRect r = w->geometry();
+    return QString("%1 '%2' at %3,%4 %5x%6")
+        .arg(w->objectName(), w->property("text").toString())
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+}
+
 // Runs one user action while a timer closes every message box it raises,
 // recording the boxes' titles and texts.
 QStringList BoxesRaisedBy(const std::function<void()>& action) {
@@ -102,6 +113,7 @@ class WindowTest : public QObject {
     void startRunsFramesUntilStopped();
     void presetClickedMidRunApplies();
     void closingDuringARunEndsItAfterTheFrame();
+    void userInputReachesTheModel();
     void clicksPlaceCreaturesAtTheirCells_data();
     void clicksPlaceCreaturesAtTheirCells();
     void dragPlacesOneBluePerMove();
@@ -145,23 +157,13 @@ void WindowTest::captionsFitAndControlsDoNotOverlap() {
         if (!a->isVisible() || a->parentWidget()->inherits("QComboBox")) continue;
         if (qobject_cast<QLabel*>(a) || qobject_cast<QCheckBox*>(a))
             QVERIFY2(a->sizeHint().width() <= a->width() || a->property("caption").isNull(),
-                     qPrintable(a->objectName() + " " + a->property("text").toString()));
+                     qPrintable(Describe(a) + " is cut off"));
         for (QWidget* b : widgets) {
             if (a >= b || !b->isVisible() || a->parentWidget() != b->parentWidget() ||
                 (a->parentWidget() != w.form.get() && !a->parentWidget()->inherits("QGroupBox")))
                 continue;
             QVERIFY2(!a->geometry().intersects(b->geometry()),
-                     qPrintable(a->objectName() + a->property("text").toString() + " / " +
-                                QString("%1,%2 %3x%4 / %5,%6 %7x%8")
-                                    .arg(a->x())
-                                    .arg(a->y())
-                                    .arg(a->width())
-                                    .arg(a->height())
-                                    .arg(b->x())
-                                    .arg(b->y())
-                                    .arg(b->width())
-                                    .arg(b->height()) +
-                                b->objectName() + b->property("text").toString()));
+                     qPrintable(Describe(a) + " overlaps " + Describe(b)));
         }
     }
 }
@@ -217,6 +219,25 @@ void WindowTest::closingDuringARunEndsItAfterTheFrame() {
     QCOMPARE(w.world.Iteration, frameAtClose);
     QCOMPARE(w.Text("bStartStop"), QStringLiteral("Старт"));
     QVERIFY(!w.form->isVisible());
+}
+
+void WindowTest::userInputReachesTheModel() {
+    Window w;
+    auto* slider = qobject_cast<QSlider*>(w.form->Widget("tbScale"));
+    QVERIFY(slider);
+    slider->setValue(100);  // as a drag does: the slider emits its change
+    QCOMPARE(w.world.VScale, 1.0f);
+    QCOMPARE(w.W<QLabel>("lScaleV")->text(), QStringLiteral("*1"));
+
+    auto* edit = w.W<QLineEdit>("eRedFuelInit");
+    edit->selectAll();
+    QTest::keyClicks(edit, "250,0");
+    QCOMPARE(w.world.Set.RedFuelInit, 250.0f);
+
+    w.world.MassHistory[7][0] = 123.0f;
+    QTest::mouseClick(w.form->Widget("pbStat"), Qt::LeftButton, {}, QPoint(100, 70));
+    QCOMPARE(w.world.StatX, 1);
+    QCOMPARE(w.world.MassHistory[7][0], 0.0f);
 }
 
 void WindowTest::clicksPlaceCreaturesAtTheirCells_data() {
