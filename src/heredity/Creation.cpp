@@ -35,17 +35,17 @@ void MakeGreen(World& world, Creature& c) {
 
 void CopyDefaultGene(const Creature& gene, Creature& c) {
     std::memcpy(c.Dna, gene.Dna, sizeof c.Dna);
-    const uint8_t* from = &gene.DnaTag[0][0];
-    uint8_t* to = &c.DnaTag[0][0];
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(gene.DnaTag);
+    uint8_t* to = reinterpret_cast<uint8_t*>(c.DnaTag);
     for (int i = 0; i < kDnaSize; ++i) to[i] = from[i] > 0 ? uint8_t(from[i] - 1) : 0;
 }
 
 void MutateDefaultGene(World& world, const Creature& gene, Creature& c) {
     const double threshold = 1000.0 * double(world.Set.MutationValue) * 128.0;
-    const int8_t* fromDna = &gene.Dna[0][0];
-    const uint8_t* fromTag = &gene.DnaTag[0][0];
-    int8_t* toDna = &c.Dna[0][0];
-    uint8_t* toTag = &c.DnaTag[0][0];
+    const int8_t* fromDna = reinterpret_cast<const int8_t*>(gene.Dna);
+    const uint8_t* fromTag = reinterpret_cast<const uint8_t*>(gene.DnaTag);
+    int8_t* toDna = reinterpret_cast<int8_t*>(c.Dna);
+    uint8_t* toTag = reinterpret_cast<uint8_t*>(c.DnaTag);
     for (int i = 0; i < kDnaSize; ++i) {
         const uint32_t tag = fromTag[i];
         const uint32_t t = world.Rand.Random(1000u * tag);

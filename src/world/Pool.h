@@ -15,8 +15,8 @@ class CreaturePool {
 public:
     static constexpr uint32_t kChunk = 1024;
 
-    CreaturePool();
-    CreatureId Acquire();           // contents of the record are unspecified
+    CreaturePool() = default;
+    CreatureId Acquire();  // contents of the record are unspecified
     void Release(CreatureId id);
     void ReleaseAll();
 
@@ -26,7 +26,15 @@ public:
     size_t InUse() const { return inUse_; }
 
 private:
-    std::vector<std::unique_ptr<Creature[]>> chunks_;
+    // A frame visits every record once, each on its own pages; chunks on huge
+    // pages spare most of the TLB misses of that walk.
+    struct ChunkFree {
+        void operator()(Creature* p) const;
+    };
+    using Chunk = std::unique_ptr<Creature[], ChunkFree>;
+    static Chunk NewChunk();
+
+    std::vector<Chunk> chunks_;
     std::vector<CreatureId> prev_;
     std::vector<CreatureId> free_;
     uint32_t nextFresh_ = 1;
