@@ -1,0 +1,92 @@
+// Histories recorded with the plain, unoptimised engine. Any change that
+// alters a digest changes what a seed reproduces: an optimisation must leave
+// every one of them as it is. Regenerate (only for an intended change of
+// behaviour) with AMBREL_PRINT_DIGESTS=1.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint64_t Fnv1a(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct History {
+    const char* name;
+    std::vector<std::string> args;
+    uint64_t digest;
+};
+
+// Every preset, a few hundred frames from a fixed seed, with mouse placements
+// and a mid-history setting change for good measure.
+const std::vector<History> kHistories = {
+    {"default", {"--preset", "default", "--seed", "7", "--run", "150"}, 0x080a5a878f397edeull},
+    {"waves", {"--preset", "waves", "--seed", "-3", "--run", "150"}, 0x6853305515a6b26cull},
+    {"feer", {"--preset", "feer", "--seed", "11", "--run", "200"}, 0x0f71f5499134cb1eull},
+    {"bars", {"--preset", "bars", "--seed", "5", "--run", "150"}, 0x4007961d032af56aull},
+    {"boot", {"--preset", "boot", "--seed", "42", "--run", "1500"}, 0xc2adf9a9a4a7c445ull},
+    {"test",
+     {"--preset", "test", "--place", "left", "300", "300", "--drag", "left", "10", "10", "20", "20",
+      "30", "25", "--run", "100"},
+     0x4548bc7863220c2eull},
+    {"128",
+     {"--preset", "128", "--seed", "9", "--run", "800", "--set", "cbSigm=on", "--set",
+      "eStepPrice=1,5", "--run", "400"},
+     0xca8e16e1c7a3276aull},
+    {"32mark", {"--preset", "32mark", "--seed", "2", "--run", "1500"}, 0xd449b3588e63be78ull},
+    {"start", {"--seed", "1", "--set", "cbMemSteps=4", "--run", "60"}, 0x82ba97c34c22a953ull},
+};
+
+class HistoryTest : public ::testing::TestWithParam<History> {};
+
+TEST_P(HistoryTest, RepeatsTheRecordedHistory) {
+    const History& h = GetParam();
+    const fs::path folder = fs::temp_directory_path() / ("ambrel2-history-" + std::string(h.name) +
+                                                         "-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(fs::path(AMBREL_SOURCE_DIR) / "assets"))
+        if (entry.path().extension() == ".bmp")
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+
+    std::string command =
+        "cd '" + folder.string() + "' && '" + AMBREL_SIM_PATH + "' --clock-ms-per-frame 40";
+    for (const std::string& a : h.args) command += " '" + a + "'";
+    command +=
+        " --records records.bin --field field.raw --graph graph.raw --brain brain.raw"
+        " --dump dump.json >/dev/null 2>sim.err";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder / "sim.err");
+
+    std::string all;
+    for (const char* file : {"records.bin", "field.raw", "graph.raw", "brain.raw", "dump.json"})
+        all += ReadFile(folder / file);
+    const uint64_t digest = Fnv1a(all);
+    if (std::getenv("AMBREL_PRINT_DIGESTS"))
+        std::printf("DIGEST %s 0x%016llxull\n", h.name, static_cast<unsigned long long>(digest));
+    else
+        EXPECT_EQ(digest, h.digest) << "the history of '" << h.name << "' changed";
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPreset, HistoryTest, ::testing::ValuesIn(kHistories),
+                         [](const auto& info) { return std::string("h_") + info.param.name; });
+
+}  // namespace
