@@ -1,5 +1,7 @@
 #include "control/Unit1.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -643,7 +645,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 bool RenderWindowToPng(ControlModel& model, const std::string& pngPath, std::string& error) {
     std::unique_ptr<QApplication> ownApp;
+    QtMessageHandler previousHandler = nullptr;
     if (!QApplication::instance()) {
+        // The runner prints only messages and errors: the offscreen platform's
+        // chatter (no runtime folder, size hints) is not the user's concern.
+        previousHandler = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtCriticalMsg || type == QtFatalMsg)
+                    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            });
         static int argc = 3;
         static char arg0[] = "ambrel2", arg1[] = "-platform", arg2[] = "offscreen";
         static char* argv[] = {arg0, arg1, arg2, nullptr};
@@ -660,6 +670,10 @@ bool RenderWindowToPng(ControlModel& model, const std::string& pngPath, std::str
         saved = !picture.isNull() && picture.save(QString::fromStdString(pngPath), "PNG");
     }
     if (!saved) error = "Cannot write picture '" + pngPath + "'";
+    if (ownApp) {
+        ownApp.reset();
+        qInstallMessageHandler(previousHandler);
+    }
     return saved;
 }
 
