@@ -279,13 +279,14 @@ int main(int argc, char** argv) {
     const int small = SmallCount(), large = LargeCount();
     std::fflush(stderr);
     for (const int n : {small, large})
-        std::printf("brain-stages n:%d: evaluate=%.0f refresh=%.0f sums-%s=%.0f sums-plain=%.0f "
-                    "step=%.0f floor=%.0f ns\n",
-                    n, reporter.Median(EvalName(fast, n, false, 1)),
-                    reporter.Median(StageName("Refresh", n)), fast,
-                    reporter.Median(StageName((std::string("Sums-") + fast).c_str(), n)),
-                    reporter.Median(StageName("Sums-plain", n)),
-                    reporter.Median(StageName("Step", n)), reporter.Median(FloorName(n)));
+        std::printf(
+            "brain-stages n:%d: evaluate=%.0f refresh=%.0f sums-%s=%.0f sums-plain=%.0f "
+            "step=%.0f floor=%.0f ns\n",
+            n, reporter.Median(EvalName(fast, n, false, 1)),
+            reporter.Median(StageName("Refresh", n)), fast,
+            reporter.Median(StageName((std::string("Sums-") + fast).c_str(), n)),
+            reporter.Median(StageName("Sums-plain", n)), reporter.Median(StageName("Step", n)),
+            reporter.Median(FloorName(n)));
     const double kernelLarge = reporter.Median(EvalName(fast, large, false, 1));
     const double floorLarge = reporter.Median(FloorName(large));
     const double kernelSmall = reporter.Median(EvalName(fast, small, false, 1));

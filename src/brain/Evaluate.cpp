@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,10 +39,12 @@ float WrapOnce(float v, int32_t mask) {
 }
 
 // The weights stream in from memory while the receptor refresh waits on the
-// Grid and the background.
+// Grid and the background: every line the 4181 bytes touch.
 void PrefetchWeights(const Creature& c) {
-    const char* p = reinterpret_cast<const char*>(c.Dna);
-    for (size_t offset = 0; offset < sizeof c.Dna; offset += 64) __builtin_prefetch(p + offset);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(c.Dna) & ~uintptr_t(63);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(c.Dna) + sizeof c.Dna - 1;
+    for (uintptr_t line = first; line <= last; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ struct Block {
 
 // True when the offsets -half..half from v stay inside 0..mask unwrapped.
 bool Unwrapped(int v, int half, int mask) {
-    return static_cast<unsigned>(v - half) <= static_cast<unsigned>(mask - 2 * half);
+    return v - half >= 0 && v + half <= mask;
 }
 
 // Bit j: the Grid column holds a creature at row rows[j]. Any row, wrapped.
@@ -76,9 +76,9 @@ uint32_t ViewBits(World& world, int kind, const Block<2>& block, bool rowsUnwrap
     uint32_t bits = 0;
     for (int i = 0; i < 5; ++i) {
         const CreatureId* column = &world.Grid(kind, block.Cols[i], 0);
-        bits |= (rowsUnwrapped ? OccupiedFrom(column + block.Rows[0])
-                               : OccupiedAt(column, block.Rows))
-                << (5 * i);
+        bits |=
+            (rowsUnwrapped ? OccupiedFrom(column + block.Rows[0]) : OccupiedAt(column, block.Rows))
+            << (5 * i);
     }
     return bits;
 }
@@ -92,8 +92,7 @@ void SignalsFromBits(uint32_t bits16, int8_t* out) {
     b = _mm_unpacklo_epi32(b, b);  // the low byte in lanes 0..7, the next in 8..15
     const __m128i bit = _mm_set1_epi64x(int64_t(0x8040201008040201ull));
     const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(b, bit), bit);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_and_si128(set, _mm_set1_epi8(kSignalOn)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(set, _mm_set1_epi8(kSignalOn)));
 #else
     for (int k = 0; k < 16; ++k) out[k] = (bits16 >> k) & 1 ? kSignalOn : int8_t(0);
 #endif

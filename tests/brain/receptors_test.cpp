@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "brain/Brain.h"
 #include "brain/BrainTestWorld.h"
@@ -117,6 +119,58 @@ TEST_F(Receptors, CreatureViewCoversTheWrapped5x5WithTheLastCellInTheViewFlag) {
     EXPECT_EQ(c.ViewFlag, 125);
     const auto* bytes = reinterpret_cast<const uint8_t*>(&c);
     EXPECT_EQ(bytes[157], 125);
+}
+
+// The views read contiguous Grid columns and background rows away from the
+// edges and wrap cell by cell near them; both must equal the plain rule
+// everywhere, on the smallest and the largest field.
+TEST_F(Receptors, ViewsMatchTheWrappedRuleAtEveryEdgeOfSmallAndLargeFields) {
+    SilenceReceptors();
+    world.Set.RNeig = world.Set.RBg = world.Set.Bg = true;
+    std::mt19937 bits(7);
+    // The whole Grid and background are filled, beyond the field too, so a
+    // read past a wrap shows.
+    for (int kind = 0; kind < 2; ++kind)
+        for (int x = 0; x < kGridSide; ++x)
+            for (int y = 0; y < kGridSide; ++y)
+                world.Grid(kind, x, y) = bits() % 3 == 0 ? CreatureId(1 + bits() % 1000) : 0;
+    for (auto& p : world.Bg.Words()) p = bits() & 0xFFFFFF;
+    Creature& c = AddBlue(0, 0);
+
+    for (const int mask : {31, 511}) {
+        world.Set.FieldMask = mask;
+        std::vector<int> places = {0, 1, 2, 3, mask / 2, mask - 3, mask - 2, mask - 1, mask};
+        for (int k = 0; k < 6; ++k) places.push_back(int(bits() & uint32_t(mask)));
+        for (const int x : places)
+            for (const int y : places) {
+                c.CellX = x;
+                c.CellY = y;
+                std::memset(c.Receptors, 99, kReceptorCount);
+                c.ViewFlag = 99;
+                RefreshReceptors(world, c);
+
+                int8_t want[kReceptorCount + 1];
+                std::memset(want, 99, sizeof want);
+                for (int dx = -2; dx <= 2; ++dx)
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int kind = 0; kind < 2; ++kind) {
+                            const int centre = kind == kKindGreen ? 76 : 101;
+                            want[centre + 5 * dx + dy] =
+                                world.Grid(kind, (x + dx) & mask, (y + dy) & mask) ? 125 : 0;
+                        }
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        const uint32_t p = world.Bg.At((x + dx) & mask, (y + dy) & mask);
+                        want[30 + 3 * dx + dy] = int8_t(((p >> 16) & 0xFF) / 2);
+                        want[39 + 3 * dx + dy] = int8_t(((p >> 8) & 0xFF) / 2);
+                        want[48 + 3 * dx + dy] = int8_t((p & 0xFF) / 2);
+                    }
+                for (int slot = 0; slot < kReceptorCount; ++slot)
+                    ASSERT_EQ(c.Receptors[slot], want[slot])
+                        << "field " << mask + 1 << ", cell " << x << "," << y << ", slot " << slot;
+                ASSERT_EQ(c.ViewFlag, want[kReceptorCount]) << "cell " << x << "," << y;
+            }
+    }
 }
 
 TEST_F(Receptors, BlueViewCentreIsEmptyEvenWhenAnotherBlueSharesTheCell) {
