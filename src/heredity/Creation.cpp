@@ -1,6 +1,9 @@
 #include "heredity/Creation.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "heredity/DrawBlock.h"
 
 namespace ambrel {
 namespace {
@@ -22,6 +25,7 @@ constexpr AffineStep StepsOf(int n) {
 }
 
 constexpr AffineStep kGreenDraws = StepsOf(kDnaSize);
+constexpr uint8_t kFreshTag = 60;
 
 void SkipGreenDraws(Rng& rng) {
     rng.Seed = kGreenDraws.A * rng.Seed + kGreenDraws.C;
@@ -40,18 +44,26 @@ void CopyDefaultGene(const Creature& gene, Creature& c) {
     for (int i = 0; i < kDnaSize; ++i) to[i] = from[i] > 0 ? uint8_t(from[i] - 1) : 0;
 }
 
-void MutateDefaultGene(World& world, const Creature& gene, Creature& c) {
-    const double threshold = 1000.0 * double(world.Set.MutationValue) * 128.0;
+// The draws t below the returned bound mutate: for a whole t the test
+// threshold > t holds exactly when t < ceil(threshold); NaN mutates nothing.
+uint64_t MutatingDraws(double threshold) {
+    constexpr double kAllDraws = 4294967296.0;  // no draw reaches 2^32
+    if (!(threshold > 0.0)) return 0;
+    return threshold >= kAllDraws ? uint64_t(kAllDraws) : uint64_t(std::ceil(threshold));
+}
+
+void MutateGene(DrawBlock& draws, float mutationValue, const Creature& gene, Creature& c) {
+    const uint64_t mutating = MutatingDraws(1000.0 * double(mutationValue) * 128.0);
     const int8_t* fromDna = reinterpret_cast<const int8_t*>(gene.Dna);
     const uint8_t* fromTag = reinterpret_cast<const uint8_t*>(gene.DnaTag);
     int8_t* toDna = reinterpret_cast<int8_t*>(c.Dna);
     uint8_t* toTag = reinterpret_cast<uint8_t*>(c.DnaTag);
     for (int i = 0; i < kDnaSize; ++i) {
         const uint32_t tag = fromTag[i];
-        const uint32_t t = world.Rand.Random(1000u * tag);
-        if (threshold > double(t)) {
-            toDna[i] = int8_t(world.Random(251) - 125);
-            toTag[i] = 60;
+        const uint32_t t = draws.Random(1000u * tag);
+        if (t < mutating) {
+            toDna[i] = int8_t(int32_t(draws.Random(251)) - 125);
+            toTag[i] = kFreshTag;
         } else {
             toDna[i] = fromDna[i];
             toTag[i] = tag > 0 ? uint8_t(tag - 1) : 0;
@@ -75,11 +87,35 @@ void MakeBlue(World& world, Creature& c, bool exactCopy) {
     if (exactCopy)
         CopyDefaultGene(gene, c);
     else
-        MutateDefaultGene(world, gene, c);
+        MutateGeneFast(world.Rand, world.Set.MutationValue, gene, c);
     if (world.Set.NoDirect) ClearDirectWeights(c);
 }
 
 }  // namespace
+
+void MutateGenePlain(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
+    const double threshold = 1000.0 * double(mutationValue) * 128.0;
+    const int8_t* fromDna = reinterpret_cast<const int8_t*>(gene.Dna);
+    const uint8_t* fromTag = reinterpret_cast<const uint8_t*>(gene.DnaTag);
+    int8_t* toDna = reinterpret_cast<int8_t*>(c.Dna);
+    uint8_t* toTag = reinterpret_cast<uint8_t*>(c.DnaTag);
+    for (int i = 0; i < kDnaSize; ++i) {
+        const uint32_t tag = fromTag[i];
+        const uint32_t t = rng.Random(1000u * tag);
+        if (threshold > double(t)) {
+            toDna[i] = int8_t(int32_t(rng.Random(251)) - 125);
+            toTag[i] = kFreshTag;
+        } else {
+            toDna[i] = fromDna[i];
+            toTag[i] = tag > 0 ? uint8_t(tag - 1) : 0;
+        }
+    }
+}
+
+void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
+    DrawBlock draws(rng);
+    MutateGene(draws, mutationValue, gene, c);
+}
 
 CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy, Protected keep) {
     const CreatureId id = AllocateCreature(world, keep);

@@ -9,4 +9,11 @@ namespace ambrel {
 CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy,
                           Protected keep = {});
 
+// The mutating copy of a gene's weights and tags into c, drawing for every
+// weight in row-major order: one draw after the other, and the same through a
+// DrawBlock. Both leave the same record and generator; the tests hold them
+// side by side.
+void MutateGenePlain(Rng& rng, float mutationValue, const Creature& gene, Creature& c);
+void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creature& c);
+
 }  // namespace ambrel

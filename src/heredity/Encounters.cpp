@@ -1,8 +1,14 @@
 #include "heredity/Encounters.h"
 
 #include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "heredity/Creation.h"
+#include "heredity/DrawBlock.h"
 
 namespace ambrel {
 namespace {
@@ -22,20 +28,6 @@ bool MarkedAgainstGreens(const World& world, int x, int y) {
     return world.Set.GreenOnMarks && (world.Bg.At(x, y) & 0x00FF0000u) > 0x00400000u;
 }
 
-// Draws the mutation test for one inherited weight; a mutated weight is
-// redrawn and takes the fresh tag.
-void InheritWeight(World& world, Creature& child, int r, int c, const Creature& parent,
-                   uint8_t freshTag) {
-    child.DnaTag[r][c] = parent.DnaTag[r][c] > 0 ? uint8_t(parent.DnaTag[r][c] - 1) : 0;
-    int8_t v = parent.Dna[r][c];
-    const int32_t m = world.Random(1000);
-    if (1000.0 * double(world.Set.MutationValue) > double(m)) {
-        v = static_cast<int8_t>(world.Random(251) - 125);
-        child.DnaTag[r][c] = freshTag;
-    }
-    child.Dna[r][c] = v;
-}
-
 void BlendMemory(Creature& a, const Creature& b, int32_t w) {
     for (int i = 0; i < kMemoryCount; ++i)
         a.Effectors[i] = static_cast<int8_t>(((64 - w) * a.Effectors[i] + w * b.Effectors[i]) / 64);
@@ -46,16 +38,6 @@ void ColorGreenChild(World& world, Creature& child, const Creature& a, int32_t w
     g += world.Random(31) - 15;
     g = std::clamp(g, 100, 200);
     child.Color = uint32_t(g) * 256u;
-}
-
-void InheritGreenWeights(World& world, Creature& child, const Creature& a, const Creature& b,
-                         int32_t w) {
-    for (int r = 0; r < kDnaRows; ++r)
-        for (int c = 0; c < kDnaCols; ++c) {
-            const int32_t t = world.Random(100u * b.DnaTag[r][c]);
-            const Creature& parent = t > 128 * w ? b : a;
-            InheritWeight(world, child, r, c, parent, kGreenMutationTag);
-        }
 }
 
 void Prey(World& world, Creature& a, Creature& b) {
@@ -100,14 +82,6 @@ void ColorBlueChild(World& world, Creature& child, const Creature& a, const Crea
     child.Color = red * 65536u + uint32_t(g) * 256u + uint32_t(blue);
 }
 
-void InheritBlueWeights(World& world, Creature& child, const Creature& a, const Creature& b) {
-    for (int r = 0; r < kDnaRows; ++r)
-        for (int c = 0; c < kDnaCols; ++c) {
-            const Creature& parent = b.DnaTag[r][c] > a.DnaTag[r][c] ? b : a;
-            InheritWeight(world, child, r, c, parent, kBlueMutationTag);
-        }
-}
-
 // Effectors see the senses only through the memory neurons.
 void ClearDirectWeights(Creature& child) {
     for (int r = kMemoryCount; r < kDnaRows; ++r)
@@ -117,7 +91,124 @@ void ClearDirectWeights(Creature& child) {
         }
 }
 
+// The mutation test for one inherited weight, taken from parent; a mutated
+// weight is redrawn and takes the fresh tag.
+template <typename Draws>
+void InheritWeight(Draws& draws, double mutationLimit, Creature& child, int r, int c,
+                   const Creature& parent, uint8_t freshTag) {
+    child.DnaTag[r][c] = parent.DnaTag[r][c] > 0 ? uint8_t(parent.DnaTag[r][c] - 1) : 0;
+    int8_t v = parent.Dna[r][c];
+    const auto m = int32_t(draws.Random(1000));
+    if (mutationLimit > double(m)) {
+        v = static_cast<int8_t>(int32_t(draws.Random(251)) - 125);
+        child.DnaTag[r][c] = freshTag;
+    }
+    child.Dna[r][c] = v;
+}
+
+// Each weight from B when a draw over B's tag beats 128 w, else from A.
+template <typename Draws>
+void InheritGreenWeights(Draws& draws, float mutationValue, int32_t w, const Creature& a,
+                         const Creature& b, Creature& child) {
+    const double limit = 1000.0 * double(mutationValue);
+    for (int r = 0; r < kDnaRows; ++r)
+        for (int c = 0; c < kDnaCols; ++c) {
+            const auto t = int32_t(draws.Random(100u * b.DnaTag[r][c]));
+            const Creature& parent = t > 128 * w ? b : a;
+            InheritWeight(draws, limit, child, r, c, parent, kGreenMutationTag);
+        }
+}
+
+// Each weight from the parent with the larger tag, A on a tie.
+const Creature& BlueParentOf(const Creature& a, const Creature& b, int r, int c) {
+    return b.DnaTag[r][c] > a.DnaTag[r][c] ? b : a;
+}
+
+// Every weight and its decayed tag as BlueParentOf chooses, sixteen at a
+// time: the larger tag is the chosen parent's, and on a tie A's.
+void TakeBlueParentWeights(const Creature& a, const Creature& b, Creature& child) {
+    const uint8_t* aTag = &a.DnaTag[0][0];
+    const uint8_t* bTag = &b.DnaTag[0][0];
+    const int8_t* aDna = &a.Dna[0][0];
+    const int8_t* bDna = &b.Dna[0][0];
+    uint8_t* tag = &child.DnaTag[0][0];
+    int8_t* dna = &child.Dna[0][0];
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + 16 <= kDnaSize; i += 16) {
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aTag + i));
+        const __m128i bt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bTag + i));
+        const __m128i ad = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aDna + i));
+        const __m128i bd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bDna + i));
+        const __m128i larger = _mm_max_epu8(at, bt);
+        const __m128i fromA = _mm_cmpeq_epi8(larger, at);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tag + i), _mm_subs_epu8(larger, one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dna + i),
+                         _mm_or_si128(_mm_and_si128(fromA, ad), _mm_andnot_si128(fromA, bd)));
+    }
+#endif
+    for (; i < kDnaSize; ++i) {
+        const bool fromB = bTag[i] > aTag[i];
+        const uint8_t t = fromB ? bTag[i] : aTag[i];
+        tag[i] = t > 0 ? uint8_t(t - 1) : 0;
+        dna[i] = fromB ? bDna[i] : aDna[i];
+    }
+}
+
+// The states s whose draw Random(1000) mutates a weight are exactly those
+// below the returned limit: m = (s * 1000) >> 32 is below L just when s is
+// below ceil(L * 2^32 / 1000), and the test limit > m holds for m below L.
+uint64_t MutatingStates(double limit) {
+    uint64_t mutating = 0;  // the values m in 0..999 that mutate
+    if (limit >= 1000.0)
+        mutating = 1000;
+    else if (limit > 0.0)
+        mutating = uint64_t(std::ceil(limit));
+    return ((mutating << 32) + 999) / 1000;
+}
+
 }  // namespace
+
+void InheritBlueWeightsPlain(Rng& rng, float mutationValue, const Creature& a, const Creature& b,
+                             Creature& child) {
+    const double limit = 1000.0 * double(mutationValue);
+    for (int r = 0; r < kDnaRows; ++r)
+        for (int c = 0; c < kDnaCols; ++c)
+            InheritWeight(rng, limit, child, r, c, BlueParentOf(a, b, r, c), kBlueMutationTag);
+}
+
+// Every weight first comes from its parent as if unmutated; the draws then
+// run straight through the states that do not mutate.
+void InheritBlueWeightsFast(Rng& rng, float mutationValue, const Creature& a, const Creature& b,
+                            Creature& child) {
+    if (&child == &a || &child == &b) {
+        InheritBlueWeightsPlain(rng, mutationValue, a, b, child);
+        return;
+    }
+    TakeBlueParentWeights(a, b, child);
+    const uint64_t mutating = MutatingStates(1000.0 * double(mutationValue));
+    int8_t* dna = &child.Dna[0][0];
+    uint8_t* tags = &child.DnaTag[0][0];
+    DrawBlock draws(rng);
+    for (uint32_t i = 0;; ++i) {
+        i += draws.SkipAtLeast(mutating, kDnaSize - i);
+        if (i >= uint32_t(kDnaSize)) break;
+        dna[i] = static_cast<int8_t>(int32_t(draws.Random(251)) - 125);
+        tags[i] = kBlueMutationTag;
+    }
+}
+
+void InheritGreenWeightsPlain(Rng& rng, float mutationValue, int32_t w, const Creature& a,
+                              const Creature& b, Creature& child) {
+    InheritGreenWeights(rng, mutationValue, w, a, b, child);
+}
+
+void InheritGreenWeightsFast(Rng& rng, float mutationValue, int32_t w, const Creature& a,
+                             const Creature& b, Creature& child) {
+    DrawBlock draws(rng);
+    InheritGreenWeights(draws, mutationValue, w, a, b, child);
+}
 
 void PairGreens(World& world, CreatureId a, CreatureId b) {
     const Settings& s = world.Set;
@@ -144,7 +235,7 @@ void PairGreens(World& world, CreatureId a, CreatureId b) {
     child.Carnivory = 0.0f;
     child.Generation = std::min(pa.Generation, pb.Generation) + 1;
     ColorGreenChild(world, child, pa, w);
-    InheritGreenWeights(world, child, pa, pb, w);
+    InheritGreenWeightsFast(world.Rand, s.MutationValue, w, pa, pb, child);
 }
 
 void MeetBlues(World& world, CreatureId a, CreatureId b) {
@@ -166,7 +257,7 @@ void MeetBlues(World& world, CreatureId a, CreatureId b) {
     SetBlueChildCarnivory(world, child, pa);
     ColorBlueChild(world, child, pa, pb);
     world.Random(100);  // drawn and unused; the history depends on it
-    InheritBlueWeights(world, child, pa, pb);
+    InheritBlueWeightsFast(world.Rand, s.MutationValue, pa, pb, child);
     if (s.NoDirect) ClearDirectWeights(child);
     if (s.Born) world.Field.At(pa.CellX, pa.CellY) = kBornMark;
 }

@@ -1,5 +1,7 @@
 #include "heredity/Selection.h"
 
+#include <cstddef>
+
 #include "core/NumberText.h"
 #include "display/BestView.h"
 #include "persistence/GeneFile.h"
@@ -14,10 +16,26 @@ bool DetectBest(World& world, CreatureId id) {
     return SaveGene(world);
 }
 
+namespace {
+
+// The scan reads only headers, each on its own pages: the pool's hints name
+// the creature kScanAhead places on, whose header is then asked for. Only a
+// hint; the walk itself follows the records.
+constexpr int kScanAhead = 16;
+
+CreatureId FetchHeader(const World& world, CreatureId id) {
+    return world.Pool.FetchAhead(id, offsetof(Creature, Receptors));
+}
+
+}  // namespace
+
 void ScanBest(World& world, bool refreshView) {
     int32_t largestAge = 1;
     float largestFuel = 1.0f;
+    CreatureId ahead = world.KindStats[kKindBlue].Head;
+    for (int i = 0; i < kScanAhead; ++i) ahead = FetchHeader(world, ahead);
     ForEachCreature(world, kKindBlue, [&](CreatureId id) {
+        ahead = FetchHeader(world, ahead);
         const Creature& c = world[id];
         const double fitness = Fitness(c);
         if (fitness > world.BestFF) {

@@ -1,5 +1,8 @@
 #include "world/Frame.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "brain/Brain.h"
 #include "display/FieldPicture.h"
 #include "display/Graph.h"
@@ -155,6 +158,93 @@ bool TakeTurn(World& world, CreatureId id) {
     return true;
 }
 
+// A pass is bound by memory: each turn touches a record nobody has touched
+// since the last frame, and random lines of the Grid and of the pictures. The
+// pool's hints show the walk's coming creatures without touching records, so
+// their records are asked for some turns ahead, and the lines their turns
+// touch a few turns later, once the record has arrived. Only hints: a list
+// changed ahead of the walk costs wasted fetches, no more.
+class LookAhead {
+  public:
+    LookAhead(World& world, int kind) : world_(world), blue_(kind == kKindBlue) {
+        // A small world stays in the caches from frame to frame.
+        record_ = cell_ = world.LiveCount >= kCachedUpTo ? world.KindStats[kind].Head : kNoCreature;
+        for (int i = 0; i < (blue_ ? kBlueRecordAhead : kGreenRecordAhead); ++i)
+            record_ = FetchRecord(record_);
+        for (int i = 0; i < (blue_ ? kBlueCellAhead : kGreenCellAhead); ++i)
+            cell_ = FetchCell(cell_);
+    }
+
+    // Called as the walk moves on by one creature.
+    void Step() {
+        if (cell_ == kNoCreature) return;
+        record_ = FetchRecord(record_);
+        cell_ = FetchCell(cell_);
+    }
+
+  private:
+    // A green's turn takes tens of nanoseconds, a blue's about a microsecond.
+    static constexpr int kGreenRecordAhead = 12;
+    static constexpr int kGreenCellAhead = 6;
+    static constexpr int kBlueRecordAhead = 3;
+    static constexpr int kBlueCellAhead = 2;
+    static constexpr int32_t kCachedUpTo = 256;  // records of about 2 MB
+
+    // The header, and for blues the senses and effectors too.
+    CreatureId FetchRecord(CreatureId id) {
+        return world_.Pool.FetchAhead(
+            id, blue_ ? offsetof(Creature, Dna) : offsetof(Creature, Receptors));
+    }
+
+    void FetchPixel(const Picture& picture, int x, int y) {
+        if (picture.Contains(x, y)) Prefetch(picture.Row(y) + x);
+    }
+
+    // The Grid lines of one column holding rows y - half .. y + half.
+    void FetchColumn(int kind, int x, int y, int half) {
+        const int mask = world_.Set.FieldMask;
+        const CreatureId* top = &world_.Grid(kind, x & mask, (y - half) & mask);
+        const CreatureId* bottom = &world_.Grid(kind, x & mask, (y + half) & mask);
+        Prefetch(top);
+        if ((reinterpret_cast<uintptr_t>(top) >> 6) != (reinterpret_cast<uintptr_t>(bottom) >> 6))
+            Prefetch(bottom);
+    }
+
+    // What the turn reads and writes around its cell: the Grid, the field
+    // and the background. A green that stays put touches only its own cell.
+    CreatureId FetchCell(CreatureId id) {
+        if (id == kNoCreature || id >= world_.Pool.Capacity()) return kNoCreature;
+        const Creature& c = world_[id];
+        const Settings& s = world_.Set;
+        const int x = c.CellX & s.FieldMask;
+        const int y = c.CellY & s.FieldMask;
+        if (blue_) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                FetchColumn(kKindBlue, x + dx, y, 2);
+                FetchColumn(kKindGreen, x + dx, y, 2);
+            }
+            if (s.Bg)
+                for (int dy = -1; dy <= 1; ++dy) FetchPixel(world_.Bg, x, (y + dy) & s.FieldMask);
+            FetchPixel(world_.Field, x, y);
+            if (s.Two) FetchPixel(world_.Field, x, y + 1);
+        } else if (s.GreenMove) {
+            for (int dx = -1; dx <= 1; ++dx) FetchColumn(kKindGreen, x + dx, y, 1);
+            if (s.Bg || s.Marks) FetchPixel(world_.Bg, x, y);
+            FetchPixel(world_.Field, x, y);
+        } else {
+            Prefetch(&world_.Grid(kKindGreen, x, y));
+            if (s.Marks) FetchPixel(world_.Bg, x, y);
+            FetchPixel(world_.Field, x, y);
+        }
+        return world_.Pool.NextHint(id);
+    }
+
+    World& world_;
+    const bool blue_;
+    CreatureId record_;
+    CreatureId cell_;
+};
+
 // The walk goes through WalkNext, which every unlink in the store moves on, so
 // creatures inserted at the head during the pass take no turn in it and the
 // death of the current creature or of its successor leaves the walk valid.
@@ -162,10 +252,12 @@ bool RunPass(World& world, int kind) {
     KindStatsRecord& stats = world.KindStats[kind];
     stats.FuelSum = 0.0f;
     stats.CarnivoreFuelSum = 0.0f;
+    LookAhead ahead(world, kind);
     bool completed = true;
     for (CreatureId id = stats.Head; id != kNoCreature; id = world.WalkNext) {
         world.Current = id;
         world.WalkNext = world[id].Next;
+        ahead.Step();
         if (!TakeTurn(world, id)) {
             completed = false;
             break;

@@ -37,6 +37,7 @@ CreatureId CreaturePool::Acquire() {
     if (id / kChunk >= chunks_.size()) {
         chunks_.push_back(NewChunk());
         prev_.resize(chunks_.size() * kChunk, kNoCreature);
+        next_.resize(chunks_.size() * kChunk, kNoCreature);
         free_.reserve(chunks_.size() * kChunk);  // a death never allocates
     }
     return id;

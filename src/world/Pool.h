@@ -7,10 +7,19 @@
 
 namespace ambrel {
 
+// Asks the caches for the line holding p. The empty asm keeps the request
+// even where the optimiser sees that nothing reads the result of the chain
+// of hints that led to it.
+inline void Prefetch(const void* p) {
+    __builtin_prefetch(p);
+    asm volatile("" : : "r"(p));
+}
+
 // Records in fixed chunks: addresses never move, released records are
 // recycled through a free list. Index 0 is never handed out. Beside each
 // record the pool keeps the index of its predecessor in its kind list, so a
-// creature can leave the middle of a list in constant time.
+// creature can leave the middle of a list in constant time, and a dense copy
+// of its Next, so a walk can look ahead without touching records.
 class CreaturePool {
 public:
     static constexpr uint32_t kChunk = 1024;
@@ -23,6 +32,22 @@ public:
     Creature& operator[](CreatureId id) { return chunks_[id / kChunk][id % kChunk]; }
     const Creature& operator[](CreatureId id) const { return chunks_[id / kChunk][id % kChunk]; }
     CreatureId& Prev(CreatureId id) { return prev_[id]; }
+    // Kept equal to the record's Next by the store; only a hint for
+    // prefetching, so a record whose Next is written elsewhere stays correct.
+    CreatureId& NextHint(CreatureId id) { return next_[id]; }
+    CreatureId NextHint(CreatureId id) const { return next_[id]; }
+    // Every index below this addresses a record.
+    size_t Capacity() const { return prev_.size(); }
+    // Asks the caches for bytes [0, bytes) of the record and returns its
+    // successor hint, for a walk that looks ahead of itself. An id outside
+    // the pool (a stale hint) asks for nothing and gives none.
+    CreatureId FetchAhead(CreatureId id, size_t bytes) const {
+        if (id == kNoCreature || id >= Capacity()) return kNoCreature;
+        const auto first = reinterpret_cast<uintptr_t>(&(*this)[id]);
+        for (uintptr_t line = first & ~uintptr_t(63); line < first + bytes; line += 64)
+            Prefetch(reinterpret_cast<const void*>(line));
+        return next_[id];
+    }
     size_t InUse() const { return inUse_; }
 
 private:
@@ -36,6 +61,7 @@ private:
 
     std::vector<Chunk> chunks_;
     std::vector<CreatureId> prev_;
+    std::vector<CreatureId> next_;
     std::vector<CreatureId> free_;
     uint32_t nextFresh_ = 1;
     size_t inUse_ = 0;

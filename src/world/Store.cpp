@@ -10,10 +10,12 @@ namespace {
 void Unlink(World& world, CreatureId id) {
     Creature& c = world[id];
     const CreatureId prev = world.Pool.Prev(id);
-    if (prev == kNoCreature)
+    if (prev == kNoCreature) {
         world.KindStats[c.Kind].Head = c.Next;
-    else
+    } else {
         world[prev].Next = c.Next;
+        world.Pool.NextHint(prev) = c.Next;
+    }
     if (c.Next != kNoCreature) world.Pool.Prev(c.Next) = prev;
     if (world.WalkNext == id) world.WalkNext = c.Next;
 }
@@ -75,6 +77,7 @@ void InsertCreature(World& world, CreatureId id) {
     Creature& c = world[id];
     const CreatureId head = world.KindStats[c.Kind].Head;
     c.Next = head;
+    world.Pool.NextHint(id) = head;
     world.Pool.Prev(id) = kNoCreature;
     if (head != kNoCreature) world.Pool.Prev(head) = id;
     world.KindStats[c.Kind].Head = id;

@@ -257,5 +257,38 @@ TEST_F(StoreTest, ClearWholeGridEmptiesBothFullLayers) {
                             [](CreatureId id) { return id == kNoCreature; }));
 }
 
+// The pool's copy of Next only guides prefetching, but a copy that drifts
+// would quietly waste every fetch: it must follow inserts, unlinks from any
+// place and reuse at the cap.
+TEST_F(StoreTest, NextHintsFollowEveryChangeOfTheLists) {
+    auto expectHints = [&] {
+        for (int kind : {kKindGreen, kKindBlue})
+            for (CreatureId id : List(kind)) ASSERT_EQ(world.Pool.NextHint(id), world[id].Next);
+    };
+    Rng pick{99};
+    std::vector<CreatureId> live;
+    for (int step = 0; step < 3000; ++step) {
+        if (live.size() < 50 || pick.Random(3) != 0) {
+            const int kind = int(pick.Random(2));
+            live.push_back(Make(kind, int(pick.Random(64)), int(pick.Random(64))));
+        } else {
+            const size_t at = pick.Random(uint32_t(live.size()));
+            RemoveCreature(world, live[at]);
+            live.erase(live.begin() + long(at));
+        }
+    }
+    expectHints();
+
+    // At the cap the newest blue that is not protected leaves the world.
+    world.LiveCount = kLiveCap + 1;
+    const std::vector<CreatureId> blues = List(kKindBlue);
+    ASSERT_GE(blues.size(), 3u);
+    const CreatureId reused = AllocateCreature(world, Protected{blues[0], kNoCreature});
+    EXPECT_EQ(reused, blues[1]);
+    world[reused].Kind = kKindBlue;
+    InsertCreature(world, reused);
+    expectHints();
+}
+
 }  // namespace
 }  // namespace ambrel
