@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ const std::vector<History> kHistories = {
     {"32mark", {"--preset", "32mark", "--seed", "2", "--run", "1500"}, 0xd449b3588e63be78ull},
     {"start", {"--seed", "1", "--set", "cbMemSteps=4", "--run", "60"}, 0x82ba97c34c22a953ull},
 };
+
+void PrintTo(const History& h, std::ostream* os) { *os << h.name; }
 
 class HistoryTest : public ::testing::TestWithParam<History> {};
 

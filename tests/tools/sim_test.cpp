@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -165,6 +166,7 @@ struct ClockRow {
     int frames;
     int timerTicks;
 };
+void PrintTo(const ClockRow& row, std::ostream* os) { *os << row.ms << " ms x " << row.frames; }
 
 class VirtualClock : public ::testing::TestWithParam<ClockRow> {};
 
@@ -237,6 +239,8 @@ struct UsageRow {
     const char* name;
     std::vector<std::string> args;
 };
+// Keeps the test names free of raw bytes.
+void PrintTo(const UsageRow& row, std::ostream* os) { *os << row.name; }
 
 class UsageErrors : public ::testing::TestWithParam<UsageRow> {};
 
