@@ -654,9 +654,13 @@ bool RenderWindowToPng(ControlModel& model, const std::string& pngPath, std::str
                 if (type == QtCriticalMsg || type == QtFatalMsg)
                     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
             });
-        static int argc = 3;
+        // QApplication takes "-platform offscreen" out of argv, so a later
+        // rendering needs the arguments laid out afresh.
         static char arg0[] = "ambrel2", arg1[] = "-platform", arg2[] = "offscreen";
-        static char* argv[] = {arg0, arg1, arg2, nullptr};
+        static int argc;
+        static char* argv[4];
+        argc = 3;
+        argv[0] = arg0, argv[1] = arg1, argv[2] = arg2, argv[3] = nullptr;
         ownApp = std::make_unique<QApplication>(argc, argv);
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         error = "Cannot render the window: the application has no widgets";

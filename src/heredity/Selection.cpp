@@ -65,9 +65,10 @@ void DecayBestFF(World& world) {
 
 void CycleMutation(World& world) {
     if (!world.Set.MutateLoop) return;
-    double value = double(world.Set.MutationValue) * 1.5;
-    if (value > 1.0) value = 0.002;
-    world.Set.MutationValue = static_cast<float>(value);
+    // The product is stored before the test: one just above 1 may round to 1.
+    float& value = world.Set.MutationValue;
+    value = static_cast<float>(double(value) * 1.5);
+    if (value > 1.0f) value = 0.002f;
     // An unchanged text runs no read, so the value then keeps its unrounded form.
     world.Window->SetMutationText(world, FormatFixed3(value));
 }

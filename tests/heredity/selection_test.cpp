@@ -191,6 +191,23 @@ TEST_F(SelectionTest, MutationCycleClimbsAndFallsBack) {
     EXPECT_EQ(world.Set.MutationValue, 0.002f);
 }
 
+// The cycle tests and shows the product as stored: 0.003f x 1.5 is just
+// above 0.0045 but stored just below it, and two thirds x 1.5 is just above 1
+// but stored as 1.
+TEST_F(SelectionTest, MutationCycleReadsTheStoredProduct) {
+    world.Set.MutationValue = 0.003f;
+    world.Window->MutationText = "0,003";
+    CycleMutation(world);
+    EXPECT_EQ(world.Window->MutationText, "0,004");
+    EXPECT_EQ(world.Set.MutationValue, 0.004f);
+
+    world.Set.MutationValue = 2.0f / 3.0f;
+    world.Window->MutationText = "0,667";
+    CycleMutation(world);
+    EXPECT_EQ(world.Set.MutationValue, 1.0f);
+    EXPECT_EQ(world.Window->MutationText, "1,000");
+}
+
 TEST_F(SelectionTest, MutationCycleKeepsZeroAndObeysTheOption) {
     world.Set.MutationValue = 0.0f;
     world.Window->MutationText = "0,000";

@@ -39,11 +39,11 @@ struct History {
 // Every preset, a few hundred frames from a fixed seed, with mouse placements
 // and a mid-history setting change for good measure.
 const std::vector<History> kHistories = {
-    {"default", {"--preset", "default", "--seed", "7", "--run", "150"}, 0x080a5a878f397edeull},
-    {"waves", {"--preset", "waves", "--seed", "-3", "--run", "150"}, 0x6853305515a6b26cull},
-    {"feer", {"--preset", "feer", "--seed", "11", "--run", "200"}, 0x0f71f5499134cb1eull},
-    {"bars", {"--preset", "bars", "--seed", "5", "--run", "150"}, 0x4007961d032af56aull},
-    {"boot", {"--preset", "boot", "--seed", "42", "--run", "1500"}, 0xc2adf9a9a4a7c445ull},
+    {"default", {"--preset", "default", "--seed", "7", "--run", "150"}, 0xfd516acebd24dd49ull},
+    {"waves", {"--preset", "waves", "--seed", "-3", "--run", "150"}, 0x4589a0dcca245bbeull},
+    {"feer", {"--preset", "feer", "--seed", "11", "--run", "200"}, 0x22203a9fb36e4912ull},
+    {"bars", {"--preset", "bars", "--seed", "5", "--run", "150"}, 0x146f38cf71321959ull},
+    {"boot", {"--preset", "boot", "--seed", "42", "--run", "1500"}, 0x3936e0840c8b2383ull},
     {"test",
      {"--preset", "test", "--place", "left", "300", "300", "--drag", "left", "10", "10", "20", "20",
       "30", "25", "--run", "100"},
@@ -53,7 +53,7 @@ const std::vector<History> kHistories = {
       "eStepPrice=1,5", "--run", "400"},
      0xca8e16e1c7a3276aull},
     {"32mark", {"--preset", "32mark", "--seed", "2", "--run", "1500"}, 0xd449b3588e63be78ull},
-    {"start", {"--seed", "1", "--set", "cbMemSteps=4", "--run", "60"}, 0x82ba97c34c22a953ull},
+    {"start", {"--seed", "1", "--set", "cbMemSteps=4", "--run", "60"}, 0xe4995a5ec4c475e4ull},
 };
 
 void PrintTo(const History& h, std::ostream* os) { *os << h.name; }

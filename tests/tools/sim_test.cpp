@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <ostream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,9 @@ struct ClockRow {
     int frames;
     int timerTicks;
 };
-void PrintTo(const ClockRow& row, std::ostream* os) { *os << row.ms << " ms x " << row.frames; }
+void PrintTo(const ClockRow& row, std::ostream* os) {
+    *os << row.ms << " ms x " << row.frames;
+}
 
 class VirtualClock : public ::testing::TestWithParam<ClockRow> {};
 
@@ -186,7 +189,9 @@ TEST_P(VirtualClock, TicksAtEveryWholeMultipleOf100ms) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, VirtualClock,
                          ::testing::Values(ClockRow{"150", 20, 29}, ClockRow{"12.5", 20, 2},
-                                           ClockRow{"100", 3, 2}, ClockRow{"0", 50, 0}));
+                                           ClockRow{"100", 3, 2}, ClockRow{"0", 50, 0},
+                                           // 30 steps pass 1000 ms only when kept exact
+                                           ClockRow{"33.3333334", 30, 10}));
 
 TEST(Sim, DumpHoldsTheContractKeys) {
     TempFolder folder;
@@ -240,7 +245,9 @@ struct UsageRow {
     std::vector<std::string> args;
 };
 // Keeps the test names free of raw bytes.
-void PrintTo(const UsageRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const UsageRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class UsageErrors : public ::testing::TestWithParam<UsageRow> {};
 
@@ -254,6 +261,7 @@ TEST_P(UsageErrors, OneLineExitTwoNothingWritten) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "d.json"));
     EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "f.png"));
+    EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "Ambrel2.dna"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,7 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageRow{"NoEquals", {"--set", "eGreenAdd"}},
         UsageRow{"CheckBoxValue", {"--set", "cbBg=yes"}},
         UsageRow{"UnknownItem", {"--set", "cbWidth=100"}},
-        UsageRow{"TrackbarValue", {"--set", "tbScale=5x"}}, UsageRow{"Label", {"--set", "laFF=1"}},
+        UsageRow{"TrackbarValue", {"--set", "tbScale=5x"}},
+        UsageRow{"TrackbarRange", {"--set", "tbTimeScale=201"}},
+        UsageRow{"EditLineBreak", {"--seed", "1\n2"}}, UsageRow{"Label", {"--set", "laFF=1"}},
         UsageRow{"Button", {"--click", "bStartStop"}},
         UsageRow{"MouseButton", {"--place", "up", "1", "2"}},
         UsageRow{"MissingCoordinate", {"--place", "left", "1"}},
@@ -272,8 +282,55 @@ INSTANTIATE_TEST_SUITE_P(
         UsageRow{"MissingValue", {"--run"}}, UsageRow{"PictureEnding", {"--graph", "g.gif"}},
         UsageRow{"CommaClock", {"--clock-ms-per-frame", "1,5"}},
         UsageRow{"NoWorkDir", {"--workdir", "no/such/folder"}},
-        UsageRow{"DisabledControl", {"--set", "cbDNA=off", "--set", "cbMemOn=off"}}),
+        UsageRow{"DisabledControl", {"--set", "cbDNA=off", "--set", "cbMemOn=off"}},
+        // The refusal comes before the message of the edit and the gene file of the run.
+        UsageRow{"DisabledAfterARun",
+                 {"--set", "eGreenAdd=x", "--place", "left", "5", "5", "--run", "3", "--preset",
+                  "boot", "--set", "cbDNA=off", "--set", "cbMemSteps=0"}},
+        UsageRow{"ErrorAfterAnOutput", {"--dump", "d.json", "--set", "tbScale=0"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sim, AFailedGeneSaveEndsTheRunOnItsOwnLine) {
+    TempFolder folder;
+    fs::create_directory(fs::path(folder.Path()) / "Ambrel2.dna");  // the save cannot replace it
+    const SimResult r = RunSim(folder.Path(), {"--clock-ms-per-frame", "150", "--preset", "waves",
+                                               "--progress", "--run", "50", "--dump", "d.json"});
+    ASSERT_EQ(r.status, 0);
+    const auto dump = nlohmann::json::parse(ReadFile(fs::path(folder.Path()) / "d.json"));
+    EXPECT_LT(dump["Iteration"], 49);
+    EXPECT_EQ(dump["RunState"], "Старт");
+    EXPECT_EQ(dump["ControlsEnabled"]["cbWidth"], true);
+    EXPECT_EQ(dump["ControlsEnabled"]["bOpenBg"], true);
+    ASSERT_EQ(dump["Messages"].size(), 1u);
+    // The progress bar breaks its line for the message.
+    EXPECT_NE(r.err.find("\n" + dump["Messages"][0].get<std::string>() + "\n"), std::string::npos)
+        << r.err;
+}
+
+TEST(Sim, DumpKeepsTextsThatAreNotUtf8) {
+    TempFolder folder;
+    const SimResult r = RunSim(folder.Path(), {"--set", "eKG=\xff", "--dump", "d.json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dump = nlohmann::json::parse(ReadFile(fs::path(folder.Path()) / "d.json"));
+    EXPECT_EQ(dump["Controls"]["eKG"], "\xEF\xBF\xBD");
+    EXPECT_EQ(dump["Messages"].size(), 1u);
+}
+
+// Without the test environment's platform variable, every rendering must pick
+// the offscreen platform by itself.
+TEST(Sim, RendersTheWindowTwice) {
+    TempFolder folder;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string saved = platform ? platform : "";
+    unsetenv("QT_QPA_PLATFORM");
+    const SimResult r = RunSim(folder.Path(), {"--view", "a.png", "--view", "b.png"});
+    if (platform) setenv("QT_QPA_PLATFORM", saved.c_str(), 1);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string first = ReadFile(fs::path(folder.Path()) / "a.png");
+    EXPECT_FALSE(first.empty());
+    EXPECT_TRUE(first == ReadFile(fs::path(folder.Path()) / "b.png"));
+}
 
 TEST(Sim, WorkDirHoldsTheEngineFiles) {
     TempFolder cwd, work;

@@ -34,17 +34,20 @@ std::optional<int64_t> ParseInteger(const std::string& text) {
     return value;
 }
 
-// "150" or "33.25": whole milliseconds and up to six decimals, as nanoseconds.
-std::optional<int64_t> ParseMilliseconds(const std::string& text) {
+// "150" or "33.25": up to nine whole digits and nine decimals, kept exact.
+std::optional<ClockStep> ParseMilliseconds(const std::string& text) {
     const size_t point = text.find('.');
     const std::string whole = text.substr(0, point);
     std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-    if (whole.empty() || whole.size() > 9 || fraction.size() > 6) return std::nullopt;
-    if (point != std::string::npos && fraction.empty()) return std::nullopt;
+    if (whole.empty() || (point != std::string::npos && fraction.empty())) return std::nullopt;
     for (char c : whole + fraction)
         if (c < '0' || c > '9') return std::nullopt;
-    fraction.resize(6, '0');
-    return std::stoll(whole) * 1000000 + std::stoll(fraction);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (whole.size() > 9 || fraction.size() > 9) return std::nullopt;
+    ClockStep step;
+    step.Units = std::stoll(whole + fraction);
+    for (size_t i = 0; i < fraction.size(); ++i) step.UnitsPerMs *= 10;
+    return step;
 }
 
 std::optional<MouseButton> ParseButton(const std::string& text) {
@@ -201,12 +204,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.WorkDir = in.Value(option);
             if (cl.WorkDir.empty()) throw UsageError("--workdir needs a folder");
         } else if (option == "--clock-ms-per-frame") {
-            if (cl.ClockNsPerFrame) throw UsageError("--clock-ms-per-frame given twice");
+            if (cl.ClockPerFrame) throw UsageError("--clock-ms-per-frame given twice");
             const std::string& text = in.Value(option);
-            cl.ClockNsPerFrame = ParseMilliseconds(text);
-            if (!cl.ClockNsPerFrame)
+            cl.ClockPerFrame = ParseMilliseconds(text);
+            if (!cl.ClockPerFrame)
                 throw UsageError("--clock-ms-per-frame: '" + text +
-                                 "' is not a decimal number of milliseconds (e.g. 50 or 12.5)");
+                                 "' is not a decimal number of milliseconds (e.g. 50 or 12.5, "
+                                 "at most 9 digits before and after the point)");
         } else if (auto kind = OutputOption(option)) {
             const std::string& path = in.Value(option);
             if (path.empty()) throw UsageError(option + " needs a file name");

@@ -33,11 +33,17 @@ struct Output {
     std::string Path;
 };
 
+// The virtual clock's step, exactly as written: Units / UnitsPerMs milliseconds.
+struct ClockStep {
+    int64_t Units = 0;
+    int64_t UnitsPerMs = 1;
+};
+
 struct CommandLine {
     bool Help = false;
     bool Progress = false;
     std::string WorkDir;
-    std::optional<int64_t> ClockNsPerFrame;  // virtual clock, in nanoseconds per frame
+    std::optional<ClockStep> ClockPerFrame;  // virtual clock
     std::vector<Action> Actions;
     std::vector<Output> Outputs;
 };

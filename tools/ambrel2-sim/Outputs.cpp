@@ -24,6 +24,10 @@ std::string FloatText(float value) {
     return ec == std::errc() ? std::string(buf, end) : "nan";
 }
 
+// Every field of Settings (19 numbers, 34 options) has its key below; a new
+// field needs one too.
+static_assert(sizeof(Settings) == 112, "a Settings field without a dump key");
+
 Json SettingsJson(const Settings& s) {
     Json j;
     j["GreenFuelInit"] = s.GreenFuelInit;
@@ -184,7 +188,9 @@ std::string StatsRow(World& world) {
 }
 
 bool WriteDump(ControlModel& model, const std::string& path, std::string& error) {
-    return WriteText(DumpJson(model).dump(2) + "\n", path, error);
+    // Texts come from the command line and file names, which need not be UTF-8.
+    return WriteText(DumpJson(model).dump(2, ' ', false, Json::error_handler_t::replace) + "\n",
+                     path, error);
 }
 
 bool WriteRecords(World& world, const std::string& path, std::string& error) {

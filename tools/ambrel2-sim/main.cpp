@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,32 +25,31 @@ constexpr int64_t kTickNs = 100'000'000;  // Timer1's 100 ms
 // fixed step at every frame start, or from the monotonic clock.
 class Clock {
   public:
-    Clock(ControlModel& model, std::optional<int64_t> nsPerFrame)
-        : model_(model), nsPerFrame_(nsPerFrame), start_(std::chrono::steady_clock::now()) {}
+    Clock(ControlModel& model, std::optional<ClockStep> step)
+        : model_(model), step_(step), start_(std::chrono::steady_clock::now()) {}
 
     void FrameStart() {
-        if (nsPerFrame_) {
-            now_ += *nsPerFrame_;
-            TickUpTo(now_);
-        } else {
+        if (!step_) {
             PollRealTime();
+            return;
         }
+        // Only the time since the last tick is kept, so no run is too long for it.
+        const int64_t tick = 100 * step_->UnitsPerMs;
+        sinceTick_ += step_->Units;
+        for (; sinceTick_ >= tick; sinceTick_ -= tick) model_.TimerTick();
     }
     void PollRealTime() {
-        if (nsPerFrame_) return;
+        if (step_) return;
         const auto elapsed = std::chrono::steady_clock::now() - start_;
-        TickUpTo(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-    }
-
-  private:
-    void TickUpTo(int64_t ns) {
+        const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
         for (; ticks_ < ns / kTickNs; ++ticks_) model_.TimerTick();
     }
 
+  private:
     ControlModel& model_;
-    std::optional<int64_t> nsPerFrame_;
+    std::optional<ClockStep> step_;
     std::chrono::steady_clock::time_point start_;
-    int64_t now_ = 0;
+    int64_t sinceTick_ = 0;
     int64_t ticks_ = 0;
 };
 
@@ -61,8 +62,9 @@ class ProgressBar {
     }
     void Show(int64_t done) {
         const int64_t permille = total_ > 0 ? done * 1000 / total_ : 1000;
-        if (permille == shown_) return;
+        if (permille == shown_ && onLine_) return;
         shown_ = permille;
+        onLine_ = true;
         const int width = 40;
         const int filled = int(permille * width / 1000);
         std::fprintf(stderr, "\r[%s%s] %lld/%lld", std::string(filled, '#').c_str(),
@@ -70,11 +72,17 @@ class ProgressBar {
                      static_cast<long long>(total_));
         std::fflush(stderr);
     }
-    void End() { std::fputc('\n', stderr); }
+    // A message gets a line of its own; the next frame draws the bar below it.
+    void BreakLine() {
+        if (onLine_) std::fputc('\n', stderr);
+        onLine_ = false;
+    }
+    void End() { BreakLine(); }
 
   private:
     int64_t total_ = 0;
     int64_t shown_ = -1;
+    bool onLine_ = false;
 };
 
 std::optional<int> ParsePosition(const std::string& text) {
@@ -91,7 +99,8 @@ void CheckSetAction(const ControlModel& model, const Action& a) {
     const Control& c = model.Get(a.Name);
     switch (c.Kind) {
         case ControlKind::Edit:
-            return;
+            if (a.Value.find_first_of("\r\n") == std::string::npos) return;
+            throw UsageError("--set " + a.Name + ": an edit holds a single line");
         case ControlKind::CheckBox:
             if (a.Value != "on" && a.Value != "off")
                 throw UsageError("--set " + a.Name + ": expected on or off, got '" + a.Value + "'");
@@ -101,19 +110,66 @@ void CheckSetAction(const ControlModel& model, const Action& a) {
                 throw UsageError("--set " + a.Name + ": no item '" + a.Value + "'");
             return;
         case ControlKind::TrackBar:
-            if (ParsePosition(a.Value)) return;
-            throw UsageError("--set " + a.Name + ": '" + a.Value + "' is not an integer position");
+            if (auto position = ParsePosition(a.Value);
+                position && *position >= c.Min && *position <= c.Max)
+                return;
+            throw UsageError("--set " + a.Name + ": '" + a.Value + "' is not a position from " +
+                             std::to_string(c.Min) + " to " + std::to_string(c.Max));
         default:
             throw UsageError("--set: '" + a.Name + "' is not an edit, check box, list or trackbar");
     }
 }
 
+void Require(bool accepted, const std::string& control) {
+    if (!accepted) throw UsageError("'" + control + "' is disabled and refuses the change");
+}
+
+void ApplySet(ControlModel& model, const Action& a) {
+    const Control& c = model.Get(a.Name);
+    bool accepted = true;
+    switch (c.Kind) {
+        case ControlKind::Edit:
+            accepted = model.UserSetText(a.Name, a.Value);
+            break;
+        case ControlKind::CheckBox:
+            accepted = model.UserSetChecked(a.Name, a.Value == "on");
+            break;
+        case ControlKind::ComboBox:
+            accepted = model.UserChooseItem(a.Name, model.FindItem(a.Name, a.Value));
+            break;
+        case ControlKind::TrackBar:
+            accepted = model.UserSetPosition(a.Name, *ParsePosition(a.Value));
+            break;
+        default:
+            break;
+    }
+    Require(accepted, a.Name);
+}
+
+// A disabled control refuses a change only after the actions before it have
+// run. Trying the presets and control changes on a model of their own first
+// reports the refusal before anything runs or is written. Runs, clicks and the
+// mouse are left out: none of them leaves a control enabled or disabled.
+void RehearseControlChanges(const CommandLine& cl) {
+    World world;
+    world.WorkDir = cl.WorkDir;
+    QtImageDecoder decoder;
+    world.Decoder = &decoder;
+    ControlModel model(world);
+    model.FormCreate();
+    for (const Action& a : cl.Actions) {
+        if (a.Kind == ActionKind::Preset) Require(model.UserClick(a.Name), a.Name);
+        if (a.Kind == ActionKind::Set) ApplySet(model, a);
+    }
+}
+
 class Session {
   public:
-    Session(const CommandLine& cl) : cl_(cl), model_(world_), clock_(model_, cl.ClockNsPerFrame) {
+    Session(const CommandLine& cl) : cl_(cl), model_(world_), clock_(model_, cl.ClockPerFrame) {
         world_.WorkDir = cl.WorkDir;
         world_.Decoder = &decoder_;
-        model_.MessageHook = [](const std::string& text) {
+        model_.MessageHook = [this](const std::string& text) {
+            if (cl_.Progress) progress_.BreakLine();
             std::fprintf(stderr, "%s\n", text.c_str());
         };
         model_.FrameStartHook = [this] { clock_.FrameStart(); };
@@ -144,7 +200,7 @@ class Session {
                 Require(model_.UserClick(a.Name), a.Name);
                 break;
             case ActionKind::Set:
-                Set(a);
+                ApplySet(model_, a);
                 break;
             case ActionKind::Click:
                 Require(model_.UserClick(a.Name), a.Name);
@@ -183,32 +239,6 @@ class Session {
     }
 
   private:
-    static void Require(bool accepted, const std::string& control) {
-        if (!accepted) throw UsageError("'" + control + "' is disabled and refuses the change");
-    }
-
-    void Set(const Action& a) {
-        const Control& c = model_.Get(a.Name);
-        bool accepted = true;
-        switch (c.Kind) {
-            case ControlKind::Edit:
-                accepted = model_.UserSetText(a.Name, a.Value);
-                break;
-            case ControlKind::CheckBox:
-                accepted = model_.UserSetChecked(a.Name, a.Value == "on");
-                break;
-            case ControlKind::ComboBox:
-                accepted = model_.UserChooseItem(a.Name, model_.FindItem(a.Name, a.Value));
-                break;
-            case ControlKind::TrackBar:
-                accepted = model_.UserSetPosition(a.Name, *ParsePosition(a.Value));
-                break;
-            default:
-                break;
-        }
-        Require(accepted, a.Name);
-    }
-
     void Run(int64_t frames) {
         runTarget_ = frames;
         framesRun_ = 0;
@@ -271,6 +301,7 @@ int Main(const std::vector<std::string>& args) {
             throw UsageError("--workdir: '" + cl.WorkDir + "' is not a folder");
         auto session = std::make_unique<Session>(cl);
         session->CheckActions();
+        RehearseControlChanges(cl);
         session->Start();
         for (const Action& a : cl.Actions) session->Perform(a);
         return session->WriteOutputs() ? 0 : 1;
