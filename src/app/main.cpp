@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "control/ControlModel.h"
-#include "control/Unit1.h"
+#include "control/QtMainWindow.h"
 #include "platform/QtImageIO.h"
 #include "world/World.h"
 
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     ambrel::QtImageDecoder decoder;
     world.Decoder = &decoder;
     ambrel::ControlModel model(world);
-    ambrel::TForm1 form1(model);
-    form1.showMaximized();
+    ambrel::MainWindow window(model);
+    window.showMaximized();
     return QApplication::exec();
 }

@@ -616,15 +616,24 @@ bool TForm1::ChooseBackground(std::string& path) {
 
 // Form events.
 
+void TForm1::FormClose() {
+    if (mode_ == Mode::Live && !closed_) model_.FormClose();
+    closed_ = true;
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (mode_ == Mode::Live) model_.FormClose();
+    FormClose();
     event->accept();
 }
 
+// The form may be a window of its own or the child of a larger one: what
+// counts is the exposure of the top-level window that shows it.
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (mode_ == Mode::Live && !exposeWatched_ && windowHandle()) {
-        windowHandle()->installEventFilter(this);
+    QWindow* top = window()->windowHandle();
+    if (mode_ == Mode::Live && !exposeWatched_ && top) {
+        top->installEventFilter(this);
+        watchedWindow_ = top;
         exposeWatched_ = true;
     }
 }
@@ -633,8 +642,8 @@ void TForm1::showEvent(QShowEvent* event) {
 // uncovered), not the repaint of a child: that is when the graph and the best
 // view are redrawn in full, unless the graph step is dispatching input.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && watched == windowHandle() &&
-        windowHandle()->isExposed()) {
+    if (event->type() == QEvent::Expose && watched == watchedWindow_ &&
+        watchedWindow_->isExposed()) {
         FormPaint(model_.Engine());
         RefreshViews();
     }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 class QTimer;
+class QWindow;
 
 namespace ambrel {
 
@@ -43,6 +44,8 @@ class TForm1 : public QWidget {
     void MirrorAll();
     // Schedules a repaint of the three paint boxes.
     void RefreshViews();
+    // The window closes (once): a run ends after its frame.
+    void FormClose();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +94,8 @@ class TForm1 : public QWidget {
     QtPaintBox* pbBestDna_ = nullptr;
     QTimer* timer1_ = nullptr;
     bool exposeWatched_ = false;
+    bool closed_ = false;
+    QWindow* watchedWindow_ = nullptr;
     struct SavedHooks;
     std::unique_ptr<SavedHooks> saved_;  // the model's hooks before a live window took them
 };

@@ -1,0 +1,38 @@
+#include "control/QtMainWindow.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScrollArea>
+
+#include "control/Unit1.h"
+
+namespace ambrel {
+
+MainWindow::MainWindow(ControlModel& model, QWidget* parent)
+    : QMainWindow(parent), model_(model) {
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("Файл"));
+    viewMenu_ = menuBar()->addMenu(QStringLiteral("Вид"));
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(false);
+    scroll_->setAlignment(Qt::AlignCenter);
+    form_ = new TForm1(model_, TForm1::Mode::Live);
+    form_->setFixedSize(TForm1::kDesignedWidth, TForm1::kDesignedHeight);
+    scroll_->setWidget(form_);
+    scroll_->setBackgroundRole(form_->backgroundRole());
+    setCentralWidget(scroll_);
+
+    setWindowTitle(form_->windowTitle());
+    setWindowIcon(form_->windowIcon());
+    resize(TForm1::kDesignedWidth + 4, TForm1::kDesignedHeight + menuBar()->sizeHint().height() + 4);
+}
+
+MainWindow::~MainWindow() = default;
+
+// The form is a child here: the window's close is the form's close.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    form_->FormClose();
+    event->accept();
+}
+
+}  // namespace ambrel
