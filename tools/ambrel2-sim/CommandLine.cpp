@@ -24,7 +24,12 @@ const char* const kUsage =
     "  --field FILE, --background FILE, --graph FILE, --brain FILE\n"
     "                           pictures as .raw, .png or .bmp\n"
     "  --view FILE              the whole window as a PNG\n"
-    "  --stats FILE             CSV, one row per displayed frame\n";
+    "  --stats FILE             CSV, one row per displayed frame\n"
+    "  --plot FILE              chart of the stats rows as .png or .svg\n"
+    "output written while the runs go on:\n"
+    "  --video FILE             every displayed frame of the field view, .mp4 or .webm\n"
+    "  --video-every K          only every K-th displayed frame\n"
+    "  --video-scale S          S times larger (1 to 8), pixels repeated\n";
 
 std::optional<int64_t> ParseInteger(const std::string& text) {
     int64_t value = 0;
@@ -113,6 +118,7 @@ std::optional<OutputKind> OutputOption(const std::string& option) {
         {"--brain", OutputKind::Brain},
         {"--view", OutputKind::View},
         {"--stats", OutputKind::Stats},
+        {"--plot", OutputKind::Plot},
     };
     for (const auto& [name, kind] : kOutputs)
         if (option == name) return kind;
@@ -171,6 +177,29 @@ Action ParseAction(const std::string& option, Reader& in) {
     return a;
 }
 
+// --video, --video-every and --video-scale; true when the option was one of them.
+bool ParseVideoOption(const std::string& option, Reader& in, CommandLine& cl,
+                      std::optional<int64_t>& every, std::optional<int64_t>& scale) {
+    if (option == "--video") {
+        if (cl.Video) throw UsageError("--video given twice");
+        const std::string& path = in.Value(option);
+        if (!EndsWith(path, ".mp4") && !EndsWith(path, ".webm"))
+            throw UsageError("--video: '" + path + "' must end in .mp4 or .webm");
+        cl.Video = VideoOutput{path};
+    } else if (option == "--video-every" || option == "--video-scale") {
+        std::optional<int64_t>& value = option == "--video-every" ? every : scale;
+        if (value) throw UsageError(option + " given twice");
+        value = in.Integer(option);
+        const int64_t most = option == "--video-every" ? INT64_MAX : 8;
+        if (*value < 1 || *value > most)
+            throw UsageError(option + ": " + std::to_string(*value) + " is not from 1 to " +
+                             (most == 8 ? "8" : "any larger number"));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -192,6 +221,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
     Reader in(args);
     bool workDirGiven = false;
+    std::optional<int64_t> videoEvery, videoScale;
     while (!in.Done()) {
         const std::string option = in.Next();
         if (option == "--help" || option == "-h") {
@@ -219,10 +249,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 throw UsageError(option + ": '" + path + "' must end in .raw, .png or .bmp");
             if (*kind == OutputKind::View && !EndsWith(path, ".png"))
                 throw UsageError("--view: '" + path + "' must end in .png");
+            if (*kind == OutputKind::Plot && !EndsWith(path, ".png") && !EndsWith(path, ".svg"))
+                throw UsageError("--plot: '" + path + "' must end in .png or .svg");
             cl.Outputs.push_back({*kind, path});
+        } else if (ParseVideoOption(option, in, cl, videoEvery, videoScale)) {
         } else {
             cl.Actions.push_back(ParseAction(option, in));
         }
+    }
+    if ((videoEvery || videoScale) && !cl.Video)
+        throw UsageError(std::string(videoEvery ? "--video-every" : "--video-scale") +
+                         " needs --video FILE");
+    if (cl.Video) {
+        cl.Video->Every = videoEvery.value_or(1);
+        cl.Video->Scale = int(videoScale.value_or(1));
     }
     return cl;
 }

@@ -26,7 +26,18 @@ struct Action {
     int64_t Frames = 0;
 };
 
-enum class OutputKind { Dump, Records, DefaultGene, Field, Background, Graph, Brain, View, Stats };
+enum class OutputKind {
+    Dump,
+    Records,
+    DefaultGene,
+    Field,
+    Background,
+    Graph,
+    Brain,
+    View,
+    Stats,
+    Plot,
+};
 
 struct Output {
     OutputKind Kind;
@@ -39,6 +50,13 @@ struct ClockStep {
     int64_t UnitsPerMs = 1;
 };
 
+// --video FILE with its --video-every and --video-scale.
+struct VideoOutput {
+    std::string Path;
+    int64_t Every = 1;  // keep every Every-th displayed frame
+    int Scale = 1;
+};
+
 struct CommandLine {
     bool Help = false;
     bool Progress = false;
@@ -46,6 +64,7 @@ struct CommandLine {
     std::optional<ClockStep> ClockPerFrame;  // virtual clock
     std::vector<Action> Actions;
     std::vector<Output> Outputs;
+    std::optional<VideoOutput> Video;
 };
 
 // Checks the syntax of every argument; names of controls are checked later

@@ -2,6 +2,7 @@
 // window, one user action per command-line action.
 #include "Runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -15,8 +16,10 @@
 #include "CommandLine.h"
 #include "Outputs.h"
 #include "control/ControlModel.h"
+#include "control/QtHistoryChart.h"
 #include "control/Unit1.h"
 #include "platform/QtImageIO.h"
+#include "video/VideoWriter.h"
 
 namespace ambrel::sim {
 namespace {
@@ -183,6 +186,7 @@ class Session {
         model_.RunStartHook = [this] { StopWhenDone(); };
         model_.FrameEndHook = [this] {
             if (world_.DisplayedFrame) stats_ += StatsRow(world_);
+            if (world_.DisplayedFrame) RecordPictures();
             ++framesRun_;
             if (cl_.Progress) progress_.Show(framesRun_);
             StopWhenDone();
@@ -195,6 +199,18 @@ class Session {
     }
 
     void Start() { model_.FormCreate(); }
+
+    // The video is made before anything runs, so that a file that cannot be
+    // written stops the invocation before its runs, not after them.
+    bool OpenVideo() {
+        if (!cl_.Video) return true;
+        VideoOptions options;
+        options.Scale = cl_.Video->Scale;
+        std::string error;
+        video_ = VideoWriter::Open(cl_.Video->Path, kViewSide, kViewSide, options, error);
+        if (!video_) std::fprintf(stderr, "ambrel2-sim: %s\n", error.c_str());
+        return video_ != nullptr;
+    }
 
     void Perform(const Action& a) {
         switch (a.Kind) {
@@ -229,7 +245,7 @@ class Session {
 
     // Returns false when an output could not be written.
     bool WriteOutputs() {
-        bool ok = true;
+        bool ok = FinishVideo();
         for (const Output& out : cl_.Outputs) {
             std::string error;
             if (!WriteOutput(out, error)) {
@@ -248,6 +264,22 @@ class Session {
         model_.UserClick("bStartStop");
         if (cl_.Progress) progress_.End();
         runTarget_ = -1;
+    }
+
+    // The field view and the chart's numbers of a displayed frame. The video
+    // gets a copy; the world goes on at once.
+    void RecordPictures() {
+        const bool plotted = std::any_of(cl_.Outputs.begin(), cl_.Outputs.end(),
+                                         [](const Output& o) { return o.Kind == OutputKind::Plot; });
+        if (plotted) samples_.push_back(TakeHistorySample(world_));
+        if (video_ && ++displayedForVideo_ % cl_.Video->Every == 0) video_->Add(world_.FieldView);
+    }
+
+    bool FinishVideo() {
+        std::string error;
+        if (!video_ || video_->Finish(error)) return true;
+        std::fprintf(stderr, "ambrel2-sim: %s\n", error.c_str());
+        return false;
     }
 
     // The stop is asked for at the end of the last frame, as a user's click would.
@@ -276,6 +308,8 @@ class Session {
                 return RenderWindowToPng(model_, out.Path, error);
             case OutputKind::Stats:
                 return WriteText(StatsHeader() + stats_, out.Path, error);
+            case OutputKind::Plot:
+                return WriteHistoryChart(samples_, out.Path, error);
         }
         return false;
     }
@@ -288,6 +322,9 @@ class Session {
     ProgressBar progress_;
     std::string chosenBackground_;
     std::string stats_;
+    std::unique_ptr<VideoWriter> video_;
+    int64_t displayedForVideo_ = 0;
+    std::vector<HistorySample> samples_;
     int64_t runTarget_ = -1;
     int64_t framesRun_ = 0;
 };
@@ -307,6 +344,7 @@ int RunSimulator(const std::vector<std::string>& args) {
         session->CheckActions();
         RehearseControlChanges(cl);
         session->Start();
+        if (!session->OpenVideo()) return 1;
         for (const Action& a : cl.Actions) session->Perform(a);
         return session->WriteOutputs() ? 0 : 1;
     } catch (const UsageError& e) {
