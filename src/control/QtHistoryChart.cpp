@@ -138,6 +138,7 @@ QByteArray SvgBytes(QGraphicsScene& scene, QSize size) {
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
+    svg.setResolution(96);  // a pixel of the drawing is a CSS pixel in a browser
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(QStringLiteral("Ambrel2"));

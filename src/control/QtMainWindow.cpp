@@ -4,6 +4,8 @@
 #include <QMenuBar>
 #include <QScrollArea>
 
+#include "control/QtHistoryChartWindow.h"
+#include "control/QtVideoRecording.h"
 #include "control/Unit1.h"
 
 namespace ambrel {
@@ -21,6 +23,9 @@ MainWindow::MainWindow(ControlModel& model, QWidget* parent)
     scroll_->setWidget(form_);
     scroll_->setBackgroundRole(form_->backgroundRole());
     setCentralWidget(scroll_);
+
+    InstallVideoRecording(*this);
+    InstallHistoryChart(*this);
 
     setWindowTitle(form_->windowTitle());
     setWindowIcon(form_->windowIcon());
