@@ -210,6 +210,7 @@ void HistoryChart::Show(const std::vector<HistorySample>& samples, int columns) 
     for (QChart* chart : {population_, selection_}) {
         auto* frames = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front());
         frames->setRange(first, last);
+        frames->applyNiceNumbers();
     }
     const auto vertical = population_->axes(Qt::Vertical);
     auto* massAxis = static_cast<QValueAxis*>(vertical[0]);
