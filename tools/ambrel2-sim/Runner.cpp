@@ -2,7 +2,6 @@
 // window, one user action per command-line action.
 #include "Runner.h"
 
-#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -269,10 +268,14 @@ class Session {
     // The field view and the chart's numbers of a displayed frame. The video
     // gets a copy; the world goes on at once.
     void RecordPictures() {
-        const bool plotted = std::any_of(cl_.Outputs.begin(), cl_.Outputs.end(),
-                                         [](const Output& o) { return o.Kind == OutputKind::Plot; });
-        if (plotted) samples_.push_back(TakeHistorySample(world_));
+        if (Plotted()) samples_.push_back(TakeHistorySample(world_));
         if (video_ && ++displayedForVideo_ % cl_.Video->Every == 0) video_->Add(world_.FieldView);
+    }
+
+    bool Plotted() const {
+        for (const Output& out : cl_.Outputs)
+            if (out.Kind == OutputKind::Plot) return true;
+        return false;
     }
 
     bool FinishVideo() {
