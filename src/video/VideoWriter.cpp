@@ -45,7 +45,7 @@ const AVCodec* FindEncoder(bool webm) {
 void EncoderOptions(const AVCodec* codec, bool lossless, AVDictionary** options) {
     const std::string name = codec->name;
     if (name == "libx264") {
-        av_dict_set(options, "preset", "veryfast", 0);
+        av_dict_set(options, "preset", "superfast", 0);
         av_dict_set(options, lossless ? "qp" : "crf", lossless ? "0" : "18", 0);
     } else if (name == "libvpx-vp9") {
         av_dict_set(options, "deadline", "realtime", 0);
@@ -75,7 +75,7 @@ struct VideoWriter::Encoder {
     bool Setup(const std::string& path, int width, int height, const VideoOptions& options);
     void Work();
     void Encode(const std::vector<uint32_t>& words);
-    bool Drain(bool flushing);
+    bool Drain();
     void Fail(const std::string& what, int code) {
         std::lock_guard<std::mutex> lock(mutex);
         if (error.empty()) error = "cannot write video '" + path + "': " + what + AvError(code);
@@ -185,7 +185,7 @@ void VideoWriter::Encoder::Work() {
     if (failed) return;
     int rc = avcodec_send_frame(codec, nullptr);
     if (rc < 0) return Fail("", rc);
-    if (!Drain(true)) return;
+    if (!Drain()) return;
     rc = av_write_trailer(format);
     if (rc < 0) return Fail("", rc);
     if (!(format->oformat->flags & AVFMT_NOFILE)) {
@@ -215,14 +215,13 @@ void VideoWriter::Encoder::Encode(const std::vector<uint32_t>& words) {
     frame->pts = nextPts++;
     rc = avcodec_send_frame(codec, frame);
     if (rc < 0) return Fail("", rc);
-    Drain(false);
+    Drain();
 }
 
-bool VideoWriter::Encoder::Drain(bool flushing) {
+bool VideoWriter::Encoder::Drain() {
     for (;;) {
         int rc = avcodec_receive_packet(codec, packet);
-        if (rc == AVERROR(EAGAIN) && !flushing) return true;
-        if (rc == AVERROR_EOF) return true;
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) return Fail("", rc), false;
         // Each frame lasts one tick; without it the container may cut the last frame short.
         if (packet->duration == 0) packet->duration = 1;
