@@ -25,11 +25,13 @@ VideoRecording::VideoRecording(MainWindow& window) : QObject(&window), window_(w
 
     ChooseFile = [this] {
         const QString folder = QString::fromStdString(window_.Model().Engine().WorkDir);
+        QString filter;
         QString name = QFileDialog::getSaveFileName(
             &window_, QStringLiteral("Записать видео"),
             QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath("ambrel2.mp4"),
-            QStringLiteral("Видео MP4 (*.mp4);;Видео WebM (*.webm)"));
-        if (!name.isEmpty() && !IsVideoPath(name.toStdString())) name += QStringLiteral(".mp4");
+            QStringLiteral("Видео MP4 (*.mp4);;Видео WebM (*.webm)"), &filter);
+        if (!name.isEmpty() && !IsVideoPath(name.toStdString()))
+            name += filter.contains("webm") ? QStringLiteral(".webm") : QStringLiteral(".mp4");
         return name;
     };
     ShowError = [this](const QString& text) {
