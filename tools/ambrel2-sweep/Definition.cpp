@@ -1,0 +1,134 @@
+#include "Definition.h"
+
+#include <charconv>
+
+#include "CommandLine.h"
+#include "control/ControlModel.h"
+#include "world/World.h"
+
+namespace ambrel::sweep {
+namespace {
+
+std::optional<int64_t> Number(const std::string& text) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < 0) return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+constexpr int64_t kMaxSeed = 2147483647;  // eRandomSeed holds a 32-bit integer
+
+}  // namespace
+
+int64_t Definition::RunCount() const {
+    int64_t count = 1;
+    for (const Axis& axis : Axes) count *= int64_t(axis.Values.size());
+    return count;
+}
+
+std::vector<std::pair<std::string, std::string>> Definition::RunValues(int64_t run) const {
+    std::vector<std::pair<std::string, std::string>> values(Axes.size());
+    for (size_t i = Axes.size(); i-- > 0;) {
+        const int64_t n = int64_t(Axes[i].Values.size());
+        values[i] = {Axes[i].Control, Axes[i].Values[size_t(run % n)]};
+        run /= n;
+    }
+    return values;
+}
+
+std::vector<std::string> ParseSeeds(const std::string& text) {
+    std::vector<std::string> seeds;
+    for (const std::string& item : Split(text, ',')) {
+        const size_t dash = item.find('-');
+        const auto first = Number(item.substr(0, dash));
+        const auto last = dash == std::string::npos ? first : Number(item.substr(dash + 1));
+        if (!first || !last || *first > *last || *last > kMaxSeed)
+            throw SweepError("--seeds: '" + item +
+                             "' is not a seed or a range of seeds like 1-32 (0 to 2147483647)");
+        if (*last - *first >= kMaxRuns) throw SweepError("--seeds: too many seeds in '" + item + "'");
+        for (int64_t seed = *first; seed <= *last; ++seed) seeds.push_back(std::to_string(seed));
+    }
+    return seeds;
+}
+
+Axis ParseVary(const std::string& text) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw SweepError("--vary: expected CONTROL=VALUE:VALUE..., got '" + text + "'");
+    return {text.substr(0, equals), Split(text.substr(equals + 1), ':')};
+}
+
+std::vector<std::string> RunnerArgs(const Definition& def, int64_t run, const std::string& runDir,
+                                    int threads) {
+    std::vector<std::string> args = {"--workdir", runDir, "--threads", std::to_string(threads)};
+    bool placed = false;
+    auto placeAxes = [&] {
+        for (const auto& [control, value] : def.RunValues(run))
+            args.insert(args.end(), {"--set", control + "=" + value});
+        placed = true;
+    };
+    for (const std::string& arg : def.Actions) {
+        if (arg == "--run" && !placed) placeAxes();
+        args.push_back(arg);
+    }
+    if (!placed) placeAxes();
+    args.insert(args.end(), {"--stats", runDir + "/stats.csv", "--dump", runDir + "/dump.json"});
+    return args;
+}
+
+void CheckDefinition(const Definition& def) {
+    if (def.RunCount() > kMaxRuns)
+        throw SweepError("the sweep has " + std::to_string(def.RunCount()) +
+                         " runs, more than " + std::to_string(kMaxRuns));
+    World world;
+    ControlModel model(world);
+    for (const Axis& axis : def.Axes) {
+        if (!model.Has(axis.Control))
+            throw SweepError("--vary: unknown control '" + axis.Control + "'");
+        if (axis.Values.empty()) throw SweepError("--vary " + axis.Control + ": no values");
+    }
+    for (int64_t run = 0; run < def.RunCount(); ++run) {
+        try {
+            sim::ParseCommandLine(RunnerArgs(def, run, ".", 1));
+        } catch (const sim::UsageError& e) {
+            throw SweepError(e.what());
+        }
+    }
+}
+
+nlohmann::ordered_json ToJson(const Definition& def) {
+    nlohmann::ordered_json json;
+    json["Format"] = 1;
+    json["Axes"] = nlohmann::ordered_json::array();
+    for (const Axis& axis : def.Axes)
+        json["Axes"].push_back({{"Control", axis.Control}, {"Values", axis.Values}});
+    json["Actions"] = def.Actions;
+    json["Runs"] = def.RunCount();
+    return json;
+}
+
+Definition FromJson(const nlohmann::json& json) {
+    try {
+        if (json.at("Format").get<int>() != 1) throw SweepError("an unknown sweep format");
+        Definition def;
+        for (const auto& axis : json.at("Axes"))
+            def.Axes.push_back({axis.at("Control").get<std::string>(),
+                                axis.at("Values").get<std::vector<std::string>>()});
+        def.Actions = json.at("Actions").get<std::vector<std::string>>();
+        return def;
+    } catch (const nlohmann::json::exception& e) {
+        throw SweepError(std::string("a damaged sweep definition: ") + e.what());
+    }
+}
+
+}  // namespace ambrel::sweep
