@@ -55,7 +55,8 @@ std::vector<std::string> ParseSeeds(const std::string& text) {
         if (!first || !last || *first > *last || *last > kMaxSeed)
             throw SweepError("--seeds: '" + item +
                              "' is not a seed or a range of seeds like 1-32 (0 to 2147483647)");
-        if (*last - *first >= kMaxRuns) throw SweepError("--seeds: too many seeds in '" + item + "'");
+        if (*last - *first >= kMaxRuns)
+            throw SweepError("--seeds: too many seeds in '" + item + "'");
         for (int64_t seed = *first; seed <= *last; ++seed) seeds.push_back(std::to_string(seed));
     }
     return seeds;
@@ -88,8 +89,8 @@ std::vector<std::string> RunnerArgs(const Definition& def, int64_t run, const st
 
 void CheckDefinition(const Definition& def) {
     if (def.RunCount() > kMaxRuns)
-        throw SweepError("the sweep has " + std::to_string(def.RunCount()) +
-                         " runs, more than " + std::to_string(kMaxRuns));
+        throw SweepError("the sweep has " + std::to_string(def.RunCount()) + " runs, more than " +
+                         std::to_string(kMaxRuns));
     World world;
     ControlModel model(world);
     for (const Axis& axis : def.Axes) {

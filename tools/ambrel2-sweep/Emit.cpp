@@ -23,7 +23,8 @@ std::string SlurmScript(const fs::path& program, const SweepFolder& folder, int6
                         int64_t limit, int threads) {
     std::string script = "#!/bin/sh\n";
     script += "#SBATCH --job-name=ambrel2-sweep\n";
-    script += "#SBATCH --array=0-" + std::to_string(runCount - 1) + "%" + std::to_string(limit) + "\n";
+    script +=
+        "#SBATCH --array=0-" + std::to_string(runCount - 1) + "%" + std::to_string(limit) + "\n";
     script += "#SBATCH --ntasks=1\n";
     script += "#SBATCH --cpus-per-task=" + std::to_string(threads) + "\n";
     // sbatch reads these lines without a shell: a folder name that needs quoting

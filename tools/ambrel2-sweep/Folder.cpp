@@ -23,7 +23,8 @@ fs::path SweepFolder::Run(int64_t run, int64_t runCount) const {
 void WriteFileAtomically(const fs::path& path, const std::string& content) {
     const fs::path temporary = path.string() + ".tmp" + std::to_string(getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw SweepFailure("cannot write '" + temporary.string() + "': " + std::strerror(errno));
+    if (fd < 0)
+        throw SweepFailure("cannot write '" + temporary.string() + "': " + std::strerror(errno));
     size_t written = 0;
     while (written < content.size()) {
         const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
@@ -68,7 +69,8 @@ std::optional<fs::path> FindShippedPictures(const fs::path& program) {
     for (size_t start = 0, end; start <= dirs.size(); start = end + 1) {
         end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        if (end > start) candidates.push_back(fs::path(dirs.substr(start, end - start)) / "ambrel2");
+        if (end > start)
+            candidates.push_back(fs::path(dirs.substr(start, end - start)) / "ambrel2");
     }
 #ifdef AMBREL_SOURCE_ASSETS
     candidates.push_back(AMBREL_SOURCE_ASSETS);

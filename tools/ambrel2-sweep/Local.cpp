@@ -28,10 +28,10 @@ pid_t StartTask(const fs::path& program, const SweepFolder& folder, const fs::pa
                 int64_t run, int threads) {
     fs::create_directories(runDir);
     const std::string log = (runDir / kLogFile).string();
-    std::vector<std::string> words = {program.string(), "--out",     folder.Root.string(),
-                                      "--task",         std::to_string(run), "--threads",
-                                      std::to_string(threads), "--parent",
-                                      std::to_string(getpid())};
+    std::vector<std::string> words = {
+        program.string(),        "--out",     folder.Root.string(),    "--task",
+        std::to_string(run),     "--threads", std::to_string(threads), "--parent",
+        std::to_string(getpid())};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -85,12 +85,13 @@ class ProgressLine {
         std::string left = "time left unknown";
         if (doneHere_ > 0) {
             const double elapsed = std::chrono::duration<double>(shown_ - start_).count();
-            left = "about " + Duration(elapsed / double(doneHere_) * double(total_ - done_)) + " left";
+            left =
+                "about " + Duration(elapsed / double(doneHere_) * double(total_ - done_)) + " left";
         }
         std::fprintf(stderr, "%ssweep: %lld/%lld runs done, %lld running, %s%s",
                      ownLine ? "" : "\r", static_cast<long long>(done_),
-                     static_cast<long long>(total_), static_cast<long long>(running_),
-                     left.c_str(), ownLine ? "\n" : "\x1b[K");
+                     static_cast<long long>(total_), static_cast<long long>(running_), left.c_str(),
+                     ownLine ? "\n" : "\x1b[K");
         std::fflush(stderr);
     }
 
@@ -119,7 +120,8 @@ std::vector<int64_t> RunLocally(const fs::path& program, const SweepFolder& fold
         while (!pending.empty() && int(running.size()) < jobs) {
             const int64_t run = pending.front();
             pending.pop_front();
-            running[StartTask(program, folder, folder.Run(run, def.RunCount()), run, threads)] = run;
+            running[StartTask(program, folder, folder.Run(run, def.RunCount()), run, threads)] =
+                run;
         }
         progress.Tick(int64_t(running.size()));
         int status = 0;

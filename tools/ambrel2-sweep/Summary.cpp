@@ -34,7 +34,8 @@ std::optional<Row> ReadRow(const Definition& def, int64_t run, const fs::path& r
     const auto dumpText = ReadFile(runDir / "dump.json");
     if (!done || !dumpText) return std::nullopt;
     const Json dump = Json::parse(*dumpText, nullptr, false);
-    if (dump.is_discarded()) throw SweepFailure("'" + (runDir / "dump.json").string() + "' is damaged");
+    if (dump.is_discarded())
+        throw SweepFailure("'" + (runDir / "dump.json").string() + "' is damaged");
     try {
         Row row;
         row.Text = runDir.filename().string();
@@ -88,7 +89,8 @@ Collected Collect(const SweepFolder& folder, const Definition& def) {
     WriteFileAtomically(folder.Summary(), csv);
     if (result.BestRun >= 0) {
         const auto gene = ReadFile(folder.Run(result.BestRun, def.RunCount()) / kGeneFile);
-        if (!gene) throw SweepFailure("cannot read the gene of run " + std::to_string(result.BestRun));
+        if (!gene)
+            throw SweepFailure("cannot read the gene of run " + std::to_string(result.BestRun));
         WriteFileAtomically(folder.BestGene(), *gene);
     } else {
         std::error_code ec;

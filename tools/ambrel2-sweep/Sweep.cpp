@@ -22,7 +22,8 @@ namespace {
 
 const char* const kUsage =
     "usage: ambrel2-sweep --out DIR [--seeds LIST] [--vary CONTROL=V1:V2...]... [--jobs N]\n"
-    "                     [--threads N] [--pictures DIR] [--emit slurm|commands] RUNNER-ACTIONS...\n"
+    "                     [--threads N] [--pictures DIR] [--emit slurm|commands] "
+    "RUNNER-ACTIONS...\n"
     "       ambrel2-sweep --out DIR [--jobs N]          continue the sweep stored in DIR\n"
     "       ambrel2-sweep --out DIR --task K [--threads N]   run one run (K from 0)\n"
     "       ambrel2-sweep --out DIR --collect           rebuild summary.csv and best.dna\n"
@@ -122,8 +123,9 @@ SweepCommand ParseSweepCommand(const std::vector<std::string>& args) {
     if (cmd.Help) return cmd;
     if (cmd.Out.empty()) throw SweepError("--out DIR is needed (see --help)");
     if ((cmd.Task || cmd.CollectOnly) && cmd.HasDefinition)
-        throw SweepError("--task and --collect use the sweep stored in the folder; give no "
-                         "actions or axes with them");
+        throw SweepError(
+            "--task and --collect use the sweep stored in the folder; give no "
+            "actions or axes with them");
     if (cmd.Task && cmd.CollectOnly) throw SweepError("--task and --collect exclude each other");
     return cmd;
 }
@@ -184,8 +186,9 @@ int Emit(const SweepCommand& cmd, const SweepFolder& folder, const Definition& d
     } else {
         WriteFileAtomically(folder.Commands(),
                             CommandList(program, folder, def.RunCount(), threads));
-        std::printf("sweep: wrote %s; e.g. parallel --sshloginfile HOSTS < %s, then run --collect\n",
-                    folder.Commands().c_str(), folder.Commands().c_str());
+        std::printf(
+            "sweep: wrote %s; e.g. parallel --sshloginfile HOSTS < %s, then run --collect\n",
+            folder.Commands().c_str(), folder.Commands().c_str());
     }
     return 0;
 }

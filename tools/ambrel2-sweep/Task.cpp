@@ -19,7 +19,8 @@ class RunLock {
   public:
     explicit RunLock(const fs::path& path) {
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) throw SweepFailure("cannot open '" + path.string() + "': " + std::strerror(errno));
+        if (fd_ < 0)
+            throw SweepFailure("cannot open '" + path.string() + "': " + std::strerror(errno));
         while (::flock(fd_, LOCK_EX) != 0)
             if (errno != EINTR) throw SweepFailure("cannot lock '" + path.string() + "'");
     }
