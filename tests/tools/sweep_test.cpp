@@ -260,7 +260,7 @@ TEST_F(SweepTest, AFolderKeepsItsSweepAndCollectRebuildsTheSummary) {
     fs::remove(out / "runs" / "0002" / "done.json");
     const Result partial = Sweep({"--out", out.string(), "--collect"});
     EXPECT_EQ(partial.Status, 1);
-    EXPECT_NE(partial.Output.find("1 runs not finished: 0002"), std::string::npos)
+    EXPECT_NE(partial.Output.find("not finished (1 of 4 runs): 0002"), std::string::npos)
         << partial.Output;
     EXPECT_EQ(ReadFile(out / "summary.csv").find("\n0002,"), std::string::npos);
 }

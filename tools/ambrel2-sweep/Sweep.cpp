@@ -159,8 +159,8 @@ int ReportCollected(const SweepFolder& folder, const Definition& def, const Coll
     for (size_t i = 0; i < c.Missing.size() && i < 20; ++i)
         list += (i ? ", " : "") + RunName(folder, def, c.Missing[i]);
     if (c.Missing.size() > 20) list += ", ...";
-    std::fprintf(stderr, "ambrel2-sweep: %zu runs not finished: %s\n", c.Missing.size(),
-                 list.c_str());
+    std::fprintf(stderr, "ambrel2-sweep: not finished (%zu of %lld runs): %s\n", c.Missing.size(),
+                 static_cast<long long>(def.RunCount()), list.c_str());
     return 1;
 }
 
@@ -184,6 +184,10 @@ int Emit(const SweepCommand& cmd, const SweepFolder& folder, const Definition& d
         std::printf("sweep: wrote %s; submit it with sbatch, then run --collect\n",
                     folder.Sbatch().c_str());
     } else {
+        // One command a line: a line break in a name would split a command in two.
+        if ((folder.Root.string() + program.string()).find_first_of("\r\n") != std::string::npos)
+            throw SweepError(
+                "--emit commands: the folder's or the program's name holds a line break");
         WriteFileAtomically(folder.Commands(),
                             CommandList(program, folder, def.RunCount(), threads));
         std::printf(
