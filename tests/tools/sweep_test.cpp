@@ -303,6 +303,8 @@ TEST_F(SweepTest, WrongCommandLinesAreRefusedBeforeAnythingRuns) {
         {{"--out", out, "--seeds", "1,x", "--run", "5"}, "--seeds: 'x'"},
         {{"--out", out, "--vary", "eNoSuch=1:2", "--run", "5"}, "unknown control 'eNoSuch'"},
         {{"--out", out, "--vary", "eGreenAdd", "--run", "5"}, "expected CONTROL=VALUE"},
+        {{"--out", out, "--seeds", "1-2", "--vary", "eRandomSeed=3:4", "--run", "5"},
+         "varied twice"},
         {{"--out", out, "--workdir", "x", "--run", "5"}, "--workdir: the sweep chooses it"},
         {{"--out", out, "--dump", "d.json", "--run", "5"}, "--dump: the sweep chooses it"},
         {{"--out", out, "--run", "five"}, "'five' is not an integer"},

@@ -1,5 +1,6 @@
 #include "Definition.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "CommandLine.h"
@@ -31,8 +32,10 @@ constexpr int64_t kMaxSeed = 2147483647;  // eRandomSeed holds a 32-bit integer
 }  // namespace
 
 int64_t Definition::RunCount() const {
+    // Saturates just above the limit, so that no product of axes overflows.
     int64_t count = 1;
-    for (const Axis& axis : Axes) count *= int64_t(axis.Values.size());
+    for (const Axis& axis : Axes)
+        count = std::min(count * int64_t(axis.Values.size()), kMaxRuns + 1);
     return count;
 }
 
@@ -89,14 +92,17 @@ std::vector<std::string> RunnerArgs(const Definition& def, int64_t run, const st
 
 void CheckDefinition(const Definition& def) {
     if (def.RunCount() > kMaxRuns)
-        throw SweepError("the sweep has " + std::to_string(def.RunCount()) + " runs, more than " +
-                         std::to_string(kMaxRuns));
+        throw SweepError("the sweep has more than " + std::to_string(kMaxRuns) + " runs");
     World world;
     ControlModel model(world);
     for (const Axis& axis : def.Axes) {
         if (!model.Has(axis.Control))
             throw SweepError("--vary: unknown control '" + axis.Control + "'");
         if (axis.Values.empty()) throw SweepError("--vary " + axis.Control + ": no values");
+        for (const Axis& other : def.Axes)
+            if (&other != &axis && other.Control == axis.Control)
+                throw SweepError("--vary: " + axis.Control +
+                                 " is varied twice (--seeds varies eRandomSeed)");
     }
     for (int64_t run = 0; run < def.RunCount(); ++run) {
         try {

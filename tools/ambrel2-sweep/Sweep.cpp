@@ -201,7 +201,10 @@ int RunAll(const SweepCommand& cmd, const SweepFolder& folder, const Definition&
            const fs::path& program) {
     const int cores = UsableCores();
     const int jobs = cmd.Jobs.value_or(cores);
-    const int busy = int(std::min<int64_t>(jobs, def.RunCount()));
+    int64_t pending = 0;
+    for (int64_t run = 0; run < def.RunCount(); ++run)
+        pending += !IsFinished(folder.Run(run, def.RunCount()));
+    const int busy = int(std::clamp<int64_t>(pending, 1, jobs));
     const int threads = cmd.Threads.value_or(std::clamp(cores / busy, 1, 8));
     const std::vector<int64_t> failed = RunLocally(program, folder, def, jobs, threads);
     for (int64_t run : failed) {

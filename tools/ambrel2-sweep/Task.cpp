@@ -35,11 +35,12 @@ class RunLock {
 // What an interrupted attempt left behind would change the run: a half-bred
 // gene file is loaded at start-up. Only the lock and the log stay.
 void ClearLeftovers(const fs::path& runDir) {
+    std::vector<fs::path> leftovers;
     for (const auto& entry : fs::directory_iterator(runDir)) {
         const std::string name = entry.path().filename().string();
-        if (name == kLockFile || name == kLogFile) continue;
-        fs::remove_all(entry.path());
+        if (name != kLockFile && name != kLogFile) leftovers.push_back(entry.path());
     }
+    for (const fs::path& path : leftovers) fs::remove_all(path);
 }
 
 void LinkPictures(const SweepFolder& folder, const fs::path& runDir) {
