@@ -257,12 +257,38 @@ TEST_F(SweepTest, AFolderKeepsItsSweepAndCollectRebuildsTheSummary) {
     }
     EXPECT_EQ(ReadFile(out / "best.dna"), ReadFile(out / "runs" / bestRun / "Ambrel2.dna"));
 
+    // The folder keeps its meaning when it moves (as it does from a cluster).
+    const fs::path moved = root_ / "moved";
+    fs::rename(out, moved);
+    ASSERT_EQ(Sweep({"--out", moved.string(), "--collect"}).Status, 0);
+    EXPECT_EQ(ReadFile(moved / "summary.csv"), summary);
+    fs::rename(moved, out);
+
     fs::remove(out / "runs" / "0002" / "done.json");
     const Result partial = Sweep({"--out", out.string(), "--collect"});
     EXPECT_EQ(partial.Status, 1);
     EXPECT_NE(partial.Output.find("not finished (1 of 4 runs): 0002"), std::string::npos)
         << partial.Output;
     EXPECT_EQ(ReadFile(out / "summary.csv").find("\n0002,"), std::string::npos);
+}
+
+TEST_F(SweepTest, AFailedRunIsReportedAndTriedAgain) {
+    const fs::path out = root_ / "sweep";
+    const std::vector<std::string> args = {
+        "--out", out.string(),           "--vary", "cbDNA=on:maybe", "--run",
+        "50",    "--clock-ms-per-frame", "20"};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Result r = Sweep(args);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_NE(r.Output.find("run 0001 failed"), std::string::npos) << r.Output;
+        EXPECT_NE(r.Output.find("--set cbDNA: expected on or off, got 'maybe'"), std::string::npos)
+            << r.Output;
+        EXPECT_NE(r.Output.find("not finished (1 of 2 runs): 0001"), std::string::npos) << r.Output;
+        EXPECT_TRUE(fs::exists(out / "runs" / "0000" / "done.json"));
+        EXPECT_FALSE(fs::exists(out / "runs" / "0001" / "done.json"));
+        // The next attempt must write the message anew.
+        fs::remove(out / "runs" / "0001" / "log.txt");
+    }
 }
 
 TEST_F(SweepTest, EmittedCommandsRunUnderAShellWhateverTheFolderIsCalled) {
