@@ -86,8 +86,11 @@ SweepCommand ParseSweepCommand(const std::vector<std::string>& args) {
             cmd.Help = true;
         } else if (option == "--out") {
             if (!cmd.Out.empty()) throw SweepError("--out given twice");
-            if (value().empty()) throw SweepError("--out needs a folder");
-            cmd.Out = fs::absolute(args[i]).lexically_normal();
+            const std::string& dir = value();
+            if (dir.empty()) throw SweepError("--out needs a folder");
+            cmd.Out = fs::absolute(dir).lexically_normal();
+            if (!cmd.Out.has_filename() && cmd.Out.has_parent_path())
+                cmd.Out = cmd.Out.parent_path();
         } else if (option == "--seeds") {
             if (seeds) throw SweepError("--seeds given twice");
             seeds = Axis{"eRandomSeed", ParseSeeds(value())};
