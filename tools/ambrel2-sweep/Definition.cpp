@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 #include "CommandLine.h"
 #include "control/ControlModel.h"
@@ -90,7 +91,38 @@ std::vector<std::string> RunnerArgs(const Definition& def, int64_t run, const st
     return args;
 }
 
-void CheckDefinition(const Definition& def) {
+namespace {
+
+bool IsOutputOption(const std::string& option) {
+    static const char* const kOutputs[] = {"--records", "--default-gene", "--field", "--background",
+                                           "--graph",   "--brain",        "--view",  "--plot",
+                                           "--video",   "--save-world"};
+    for (const char* output : kOutputs)
+        if (option == output) return true;
+    return false;
+}
+
+// A picture is a link to the sweep's one copy: writing over it would change every
+// later run. The sweep's own files are no place for an output either.
+void CheckOutputNames(const Definition& def, std::vector<std::string> taken) {
+    taken.insert(taken.end(), {"Ambrel2.dna", "params.json", "done.json", "stats.csv", "dump.json",
+                               "log.txt", ".lock"});
+    for (size_t i = 0; i + 1 < def.Actions.size(); ++i) {
+        if (!IsOutputOption(def.Actions[i])) continue;
+        const std::filesystem::path name = def.Actions[i + 1];
+        if (name.is_absolute())
+            throw SweepError(def.Actions[i] + ": '" + name.string() +
+                             "' would be written by every run; name a file in the run's folder");
+        for (const std::string& t : taken)
+            if (name.lexically_normal() == t)
+                throw SweepError(def.Actions[i] + ": '" + t + "' is taken in the run's folder");
+    }
+}
+
+}  // namespace
+
+void CheckDefinition(const Definition& def, const std::vector<std::string>& takenNames) {
+    CheckOutputNames(def, takenNames);
     if (def.RunCount() > kMaxRuns)
         throw SweepError("the sweep has more than " + std::to_string(kMaxRuns) + " runs");
     World world;

@@ -50,8 +50,10 @@ Axis ParseVary(const std::string& text);
 std::vector<std::string> RunnerArgs(const Definition& def, int64_t run, const std::string& runDir,
                                     int threads);
 
-// Checks the runner's syntax and the axes' controls; throws SweepError.
-void CheckDefinition(const Definition& def);
+// Checks the runner's syntax, the axes' controls and the actions' own output
+// files, which must be named inside the run's folder and must not be one of
+// `takenNames` (the pictures linked there); throws SweepError.
+void CheckDefinition(const Definition& def, const std::vector<std::string>& takenNames);
 
 nlohmann::ordered_json ToJson(const Definition& def);
 Definition FromJson(const nlohmann::json& json);

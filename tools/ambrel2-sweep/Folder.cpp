@@ -88,13 +88,11 @@ void CopyPictures(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::create_directories(to, ec);
     if (ec) throw SweepFailure("cannot create '" + to.string() + "': " + ec.message());
-    for (const auto& entry : fs::directory_iterator(from, ec)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".bmp") continue;
-        const auto content = ReadFile(entry.path());
-        if (!content) throw SweepFailure("cannot read '" + entry.path().string() + "'");
-        WriteFileAtomically(to / entry.path().filename(), *content);
+    for (const std::string& name : PictureNames(from)) {
+        const auto content = ReadFile(from / name);
+        if (!content) throw SweepFailure("cannot read '" + (from / name).string() + "'");
+        WriteFileAtomically(to / name, *content);
     }
-    if (ec) throw SweepFailure("cannot read '" + from.string() + "': " + ec.message());
 }
 
 }  // namespace
@@ -118,6 +116,16 @@ void CreateOrCheck(const SweepFolder& folder, const Definition& def,
     CopyPictures(*pictures, folder.Pictures());
     // The definition last: a folder with one is complete.
     WriteFileAtomically(folder.DefinitionFile(), ToJson(def).dump(2) + "\n");
+}
+
+std::vector<std::string> PictureNames(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".bmp")
+            names.push_back(entry.path().filename().string());
+    if (ec) throw SweepFailure("cannot read '" + dir.string() + "': " + ec.message());
+    return names;
 }
 
 bool IsFinished(const fs::path& runDir) {

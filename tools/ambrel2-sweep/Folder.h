@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Definition.h"
 
@@ -45,5 +46,8 @@ void CreateOrCheck(const SweepFolder& folder, const Definition& def,
 std::optional<fs::path> FindShippedPictures(const fs::path& program);
 
 bool IsFinished(const fs::path& runDir);
+
+// The names of the pictures in a folder.
+std::vector<std::string> PictureNames(const fs::path& dir);
 
 }  // namespace ambrel::sweep

@@ -228,8 +228,12 @@ int Dispatch(const SweepCommand& cmd, const fs::path& program) {
     }
     Definition def = cmd.Def;
     if (cmd.HasDefinition) {
-        CheckDefinition(def);
-        CreateOrCheck(folder, def, cmd.Pictures, program);
+        const auto stored = LoadDefinition(folder);
+        const auto pictures = stored         ? std::optional(folder.Pictures())
+                              : cmd.Pictures ? cmd.Pictures
+                                             : FindShippedPictures(program);
+        CheckDefinition(def, pictures ? PictureNames(*pictures) : std::vector<std::string>{});
+        CreateOrCheck(folder, def, pictures, program);
     } else {
         def = StoredDefinition(folder);
     }
