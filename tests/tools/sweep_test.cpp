@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +36,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // Starts a program without a shell, its stdout and stderr into `log`.
-pid_t Start(const std::string& program, const std::vector<std::string>& args, const fs::path& log) {
+pid_t Start(const std::string& program, const std::vector<std::string>& args, const fs::path& log,
+            const fs::path& folder = {}) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -44,6 +47,7 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args, co
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -100,7 +104,11 @@ std::vector<std::string> BootSweep(const fs::path& out, const std::string& frame
 
 TEST_F(SweepTest, ARunWritesWhatTheRunnerWritesAlone) {
     const fs::path out = root_ / "sweep";
+    // A picture of the user's own, chosen after the preset, travels with the sweep.
+    const fs::path picture = root_ / "my fields.bmp";
+    fs::copy(AMBREL_SOURCE_DIR "/assets/path.bmp", picture);
     std::vector<std::string> args = BootSweep(out, "1500");
+    args.insert(std::find(args.begin(), args.end(), "--run"), {"--bg", picture.string()});
     args.insert(args.end(), {"--jobs", "2", "--threads", "3"});
     const Result r = Sweep(args);
     ASSERT_EQ(r.Status, 0) << r.Output;
@@ -111,12 +119,17 @@ TEST_F(SweepTest, ARunWritesWhatTheRunnerWritesAlone) {
     EXPECT_EQ(params["Axes"]["eRandomSeed"], "12");
     EXPECT_EQ(params["Threads"], 3);
 
+    EXPECT_EQ(fs::read_symlink(run / "bg-1-my fields.bmp"),
+              fs::path("../../pictures/bg-1-my fields.bmp"));
+    fs::remove(picture);
+
     // The same run by hand: the recorded arguments in a folder of its own with
-    // the shipped pictures, and no --threads.
+    // the pictures, and no --threads.
     const fs::path alone = root_ / "alone";
     fs::create_directories(alone);
     for (const auto& entry : fs::directory_iterator(AMBREL_SOURCE_DIR "/assets"))
         if (entry.path().extension() == ".bmp") fs::copy(entry.path(), alone);
+    fs::copy(AMBREL_SOURCE_DIR "/assets/path.bmp", alone / "bg-1-my fields.bmp");
     std::vector<std::string> simArgs;
     const auto recorded = params["Args"].get<std::vector<std::string>>();
     for (size_t i = 0; i < recorded.size(); ++i) {
@@ -130,7 +143,7 @@ TEST_F(SweepTest, ARunWritesWhatTheRunnerWritesAlone) {
             arg = (alone / arg.substr(run.string().size() + 1)).string();
         simArgs.push_back(arg);
     }
-    ASSERT_EQ(Wait(Start(AMBREL_SIM_PATH, simArgs, root_ / "sim.log")), 0)
+    ASSERT_EQ(Wait(Start(AMBREL_SIM_PATH, simArgs, root_ / "sim.log", alone)), 0)
         << ReadFile(root_ / "sim.log");
     for (const char* file : {"Ambrel2.dna", "stats.csv", "dump.json"}) {
         SCOPED_TRACE(file);
@@ -154,8 +167,8 @@ TEST_F(SweepTest, ARunWritesWhatTheRunnerWritesAlone) {
         if (line.starts_with("0003,")) row = line;
     }
     EXPECT_EQ(rows, 4);
-    char bestFF[32];
-    std::snprintf(bestFF, sizeof bestFF, "%.9g", dump["BestFF"].get<double>());
+    char bestFF[32] = {};
+    std::to_chars(bestFF, bestFF + sizeof bestFF - 1, dump["BestFF"].get<float>());
     const std::string expectedRow = "0003,\"0,03\",12," + std::to_string(dump["Greens"].size()) +
                                     "," + std::to_string(dump["BlueCount"].get<int>()) + "," +
                                     std::to_string(dump["BlueTotal"].get<int>()) + "," + bestFF +
@@ -334,6 +347,7 @@ TEST_F(SweepTest, WrongCommandLinesAreRefusedBeforeAnythingRuns) {
         {{"--out", out, "--workdir", "x", "--run", "5"}, "--workdir: the sweep chooses it"},
         {{"--out", out, "--dump", "d.json", "--run", "5"}, "--dump: the sweep chooses it"},
         {{"--out", out, "--run", "five"}, "'five' is not an integer"},
+        {{"--out", out, "--bg", "no such.bmp", "--run", "5"}, "is not a picture file"},
         {{"--out", out, "--run", "5", "--background", "bg.bmp"}, "'bg.bmp' is taken"},
         {{"--out", out, "--run", "5", "--records", "./stats.csv"}, "'stats.csv' is taken"},
         {{"--out", out, "--run", "5", "--field", "/tmp/f.png"}, "would be written by every run"},

@@ -73,6 +73,17 @@ Axis ParseVary(const std::string& text) {
     return {text.substr(0, equals), Split(text.substr(equals + 1), ':')};
 }
 
+std::vector<std::pair<std::string, std::string>> GivenPictures(const Definition& def) {
+    std::vector<std::pair<std::string, std::string>> given;
+    for (size_t i = 0; i + 1 < def.Actions.size(); ++i) {
+        if (def.Actions[i] != "--bg") continue;
+        const std::string& source = def.Actions[++i];
+        given.emplace_back(source, "bg-" + std::to_string(given.size() + 1) + "-" +
+                                       std::filesystem::path(source).filename().string());
+    }
+    return given;
+}
+
 std::vector<std::string> RunnerArgs(const Definition& def, int64_t run, const std::string& runDir,
                                     int threads) {
     std::vector<std::string> args = {"--workdir", runDir, "--threads", std::to_string(threads)};
@@ -82,9 +93,13 @@ std::vector<std::string> RunnerArgs(const Definition& def, int64_t run, const st
             args.insert(args.end(), {"--set", control + "=" + value});
         placed = true;
     };
-    for (const std::string& arg : def.Actions) {
+    const auto given = GivenPictures(def);
+    size_t nextGiven = 0;
+    for (size_t i = 0; i < def.Actions.size(); ++i) {
+        const std::string& arg = def.Actions[i];
         if (arg == "--run" && !placed) placeAxes();
-        args.push_back(arg);
+        const bool picture = i > 0 && def.Actions[i - 1] == "--bg" && nextGiven < given.size();
+        args.push_back(picture ? given[nextGiven++].second : arg);
     }
     if (!placed) placeAxes();
     args.insert(args.end(), {"--stats", runDir + "/stats.csv", "--dump", runDir + "/dump.json"});
@@ -121,7 +136,13 @@ void CheckOutputNames(const Definition& def, std::vector<std::string> taken) {
 
 }  // namespace
 
-void CheckDefinition(const Definition& def, const std::vector<std::string>& takenNames) {
+void CheckDefinition(const Definition& def, std::vector<std::string> takenNames) {
+    for (const auto& [source, copy] : GivenPictures(def)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(source, ec))
+            throw SweepError("--bg: '" + source + "' is not a picture file");
+        takenNames.push_back(copy);
+    }
     CheckOutputNames(def, takenNames);
     if (def.RunCount() > kMaxRuns)
         throw SweepError("the sweep has more than " + std::to_string(kMaxRuns) + " runs");

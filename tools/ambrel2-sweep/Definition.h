@@ -50,10 +50,15 @@ Axis ParseVary(const std::string& text);
 std::vector<std::string> RunnerArgs(const Definition& def, int64_t run, const std::string& runDir,
                                     int threads);
 
+// The pictures that the --bg actions name, each with the name of its copy in the
+// sweep's pictures folder ("bg-2-fields.bmp" for the second): every run reads
+// the copy, linked into its folder, wherever it runs.
+std::vector<std::pair<std::string, std::string>> GivenPictures(const Definition& def);
+
 // Checks the runner's syntax, the axes' controls and the actions' own output
 // files, which must be named inside the run's folder and must not be one of
 // `takenNames` (the pictures linked there); throws SweepError.
-void CheckDefinition(const Definition& def, const std::vector<std::string>& takenNames);
+void CheckDefinition(const Definition& def, std::vector<std::string> takenNames);
 
 nlohmann::ordered_json ToJson(const Definition& def);
 Definition FromJson(const nlohmann::json& json);

@@ -114,6 +114,11 @@ void CreateOrCheck(const SweepFolder& folder, const Definition& def,
     fs::create_directories(folder.Root / "runs", ec);
     if (ec) throw SweepFailure("cannot create '" + folder.Root.string() + "': " + ec.message());
     CopyPictures(*pictures, folder.Pictures());
+    for (const auto& [source, copy] : GivenPictures(def)) {
+        const auto content = ReadFile(source);
+        if (!content) throw SweepFailure("cannot read '" + source + "'");
+        WriteFileAtomically(folder.Pictures() / copy, *content);
+    }
     // The definition last: a folder with one is complete.
     WriteFileAtomically(folder.DefinitionFile(), ToJson(def).dump(2) + "\n");
 }

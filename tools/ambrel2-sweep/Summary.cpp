@@ -1,5 +1,6 @@
 #include "Summary.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -13,9 +14,10 @@ using Json = nlohmann::json;
 // A float of the dump as the runner wrote it: a number, or "inf", "-inf", "nan".
 std::string FloatText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
+    // The shortest text that reads back as the float, as in the stats CSV.
     char text[32];
-    std::snprintf(text, sizeof text, "%.9g", double(value.get<float>()));
-    return text;
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value.get<float>());
+    return ec == std::errc() ? std::string(text, end) : "nan";
 }
 
 double FloatValue(const Json& value) {
