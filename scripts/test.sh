@@ -10,6 +10,10 @@ export QT_QPA_PLATFORM=offscreen
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# Sweeps on a real one-node Slurm and through GNU Parallel; each says when it skips.
+timeout 600 bash tests/tools/sweep_slurm.sh build
+timeout 300 bash tests/tools/sweep_parallel.sh build
+
 # Benchmarks are not judged on speed here; a short run proves they still work.
 for b in build/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue

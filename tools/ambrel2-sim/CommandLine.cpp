@@ -228,6 +228,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.Help = true;
         } else if (option == "--progress") {
             cl.Progress = true;
+        } else if (option == "--threads") {
+            const int64_t threads = in.Integer(option);
+            if (threads < 1 || threads > 1024)
+                throw UsageError("--threads: the number of threads must be from 1 to 1024");
+            cl.Threads = int(threads);
         } else if (option == "--workdir") {
             if (workDirGiven) throw UsageError("--workdir given twice");
             workDirGiven = true;

@@ -61,6 +61,7 @@ struct CommandLine {
     bool Help = false;
     bool Progress = false;
     std::string WorkDir;
+    int Threads = 0;                         // --threads N; 0 = the default
     std::optional<ClockStep> ClockPerFrame;  // virtual clock
     std::vector<Action> Actions;
     std::vector<Output> Outputs;
