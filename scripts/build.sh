@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Configures (once) and builds incrementally. Usage: build.sh BUILD_DIR [cmake options...]
+# Configures (once) and builds incrementally.
+# Usage: build.sh [BUILD_DIR [cmake options...]]   (BUILD_DIR defaults to build)
+# AMBREL_TARGETS="ambrel2 ambrel2-sim" builds only those targets; AMBREL_JOBS sets the jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir="$1"; shift
-jobs=$(nproc 2>/dev/null || echo 2)
+dir="${1:-build}"
+[ $# -gt 0 ] && shift
+jobs="${AMBREL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" "$@"
 fi
-cmake --build "$dir" -j "$jobs"
+targets=()
+for t in ${AMBREL_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" -j "$jobs" "${targets[@]}"
