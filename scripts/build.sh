@@ -8,7 +8,13 @@ dir="${1:-build}"
 [ $# -gt 0 ] && shift
 jobs="${AMBREL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$dir" "$@"
+  # Ninja starts a library's files before the libraries below it are linked,
+  # which keeps every core busy on a clean build.
+  generator=()
+  if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null && [[ " $* " != *" -G"* ]]; then
+    generator=(-G Ninja)
+  fi
+  cmake -S . -B "$dir" "${generator[@]}" "$@"
 fi
 targets=()
 for t in ${AMBREL_TARGETS:-}; do targets+=(--target "$t"); done

@@ -4,12 +4,15 @@
 #include <QMenuBar>
 #include <QScrollArea>
 
+#include "control/QtFieldWindow.h"
+#include "control/QtTranslations.h"
 #include "control/Unit1.h"
 
 namespace ambrel {
 
 MainWindow::MainWindow(ControlModel& model, QWidget* parent)
     : QMainWindow(parent), model_(model) {
+    InstallQtTranslations();
     fileMenu_ = menuBar()->addMenu(QStringLiteral("Файл"));
     viewMenu_ = menuBar()->addMenu(QStringLiteral("Вид"));
 
@@ -25,6 +28,9 @@ MainWindow::MainWindow(ControlModel& model, QWidget* parent)
     setWindowTitle(form_->windowTitle());
     setWindowIcon(form_->windowIcon());
     resize(TForm1::kDesignedWidth + 4, TForm1::kDesignedHeight + menuBar()->sizeHint().height() + 4);
+    // Small screens scroll the designed form; large ones centre it.
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    InstallFieldWindow(*this);
 }
 
 MainWindow::~MainWindow() = default;
