@@ -123,6 +123,7 @@ void InstallFieldWindow(MainWindow& window) {
     action->setCheckable(true);
     auto* field = new FieldWindow(window.Form(), &window);
     field->setObjectName(QStringLiteral("FieldWindow"));
+    field->hide();  // shown only from the menu, not with the main window
     QObject::connect(action, &QAction::toggled, field, [field](bool on) {
         field->setVisible(on);
         if (on) field->raise();

@@ -23,6 +23,8 @@ struct FieldPlacement {
 // A second, resizable view of the field view pb, pixel for pixel
 // (nearest-neighbour); the mouse places creatures exactly as on pb.
 class FieldWindow : public QWidget {
+    Q_OBJECT
+
   public:
     explicit FieldWindow(TForm1& form, QWidget* parent = nullptr);
     FieldPlacement Placement() const { return FieldPlacement::For(size()); }
