@@ -6,7 +6,7 @@ PACKAGES=(cmake ninja-build g++ make pkg-config qt6-base-dev libgl-dev libgtest-
           libbenchmark-dev nlohmann-json3-dev fonts-dejavu-core
           libzstd-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           qt6-charts-dev qt6-translations-l10n clang-14 libclang-rt-14-dev clang-format
-          slurm-wlm munge parallel)
+          slurm-wlm munge parallel desktop-file-utils)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
