@@ -24,7 +24,9 @@ TEST(DataFolders, BesideBinThenEachAbsoluteXdgFolderOnce) {
         const char* xdg;
         std::vector<std::string> folders;
     } rows[] = {
-        {"/opt/a2/bin/ambrel2-sim", "/x/share:/y", {"/opt/a2/share/ambrel2", "/x/share/ambrel2", "/y/ambrel2"}},
+        {"/opt/a2/bin/ambrel2-sim",
+         "/x/share:/y",
+         {"/opt/a2/share/ambrel2", "/x/share/ambrel2", "/y/ambrel2"}},
         // The build tree has no bin folder and is never searched.
         {"/src/build/ambrel2-sim", "/x", {"/x/ambrel2"}},
         {"/usr/bin/ambrel2", nullptr, {"/usr/share/ambrel2", "/usr/local/share/ambrel2"}},

@@ -37,7 +37,7 @@ struct Result {
 
 // Runs a program in the folder; `environment` goes before the command.
 Result RunProgram(const std::string& folder, const std::string& program,
-           const std::vector<std::string>& args, const std::string& environment = "") {
+                  const std::vector<std::string>& args, const std::string& environment = "") {
     std::string command = "cd " + Quote(folder) + " && " + environment + " " + Quote(program);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " >run.out 2>run.err";
@@ -76,11 +76,18 @@ TEST(Help, NamesEveryOptionTheParserKnowsAndTheManPageAgrees) {
     ASSERT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: ambrel2-sim", 0), 0u);
     const std::set<std::string> options = OptionsIn(help.out);
-    for (const char* expected :
-         {"--workdir", "--clock-ms-per-frame", "--progress", "--strict", "--list-controls",
-          "--version", "--help", "--preset", "--set", "--seed", "--click", "--place", "--drag",
-          "--bg", "--run", "--dump", "--records", "--default-gene", "--field", "--background",
-          "--graph", "--brain", "--view", "--stats"})
+    for (const char* expected : {"--workdir",       "--clock-ms-per-frame",
+                                 "--progress",      "--strict",
+                                 "--list-controls", "--version",
+                                 "--help",          "--preset",
+                                 "--set",           "--seed",
+                                 "--click",         "--place",
+                                 "--drag",          "--bg",
+                                 "--run",           "--dump",
+                                 "--records",       "--default-gene",
+                                 "--field",         "--background",
+                                 "--graph",         "--brain",
+                                 "--view",          "--stats"})
         EXPECT_TRUE(options.count(expected)) << expected;
     for (const char* heading : {"exit status:", "files:", "XDG_DATA_DIRS", "Ambrel2.dna"})
         EXPECT_NE(help.out.find(heading), std::string::npos) << heading;
@@ -105,8 +112,8 @@ TEST(Help, VersionsOfBothProgramsNeedNoDisplay) {
     EXPECT_EQ(sim.out.rfind("ambrel2-sim ", 0), 0u);
     EXPECT_TRUE(std::regex_search(sim.out, version)) << sim.out;
     // Without any display the window could not open: the option must answer first.
-    const Result window =
-        RunProgram(folder.Path(), AMBREL_WINDOW_PATH, {"--version"}, "env -u DISPLAY -u QT_QPA_PLATFORM");
+    const Result window = RunProgram(folder.Path(), AMBREL_WINDOW_PATH, {"--version"},
+                                     "env -u DISPLAY -u QT_QPA_PLATFORM");
     ASSERT_EQ(window.status, 0) << window.err;
     EXPECT_EQ(window.out, "ambrel2 " + sim.out.substr(std::string("ambrel2-sim ").size()));
 }

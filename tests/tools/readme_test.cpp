@@ -57,11 +57,10 @@ class FreshClone : public ::testing::Test {
     int Run(std::string script, int frames) {
         script = std::regex_replace(script, std::regex("--run [0-9]+"),
                                     "--run " + std::to_string(frames));
-        const std::string command = "cd " + Quote(clone.string()) + " && HOME=" +
-                                    Quote(home.string()) +
-                                    " XDG_DATA_DIRS=/nonexistent bash -euo pipefail -c " +
-                                    Quote(script) + " >/dev/null 2>" +
-                                    Quote((home / "err.txt").string());
+        const std::string command =
+            "cd " + Quote(clone.string()) + " && HOME=" + Quote(home.string()) +
+            " XDG_DATA_DIRS=/nonexistent bash -euo pipefail -c " + Quote(script) +
+            " >/dev/null 2>" + Quote((home / "err.txt").string());
         const int raw = std::system(command.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }

@@ -91,8 +91,9 @@ void Mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
 // A click on the field window where pb's pixel (x, y) is shown.
 void ClickField(FieldWindow* field, Qt::MouseButton button, QPoint pixel) {
     const FieldPlacement p = field->Placement();
-    const QPoint at = p.Target.topLeft() + (p.Magnify > 1 ? pixel * p.Magnify + QPoint(p.Magnify / 2, p.Magnify / 2)
-                                                          : pixel / p.Reduce);
+    const QPoint at = p.Target.topLeft() +
+                      (p.Magnify > 1 ? pixel * p.Magnify + QPoint(p.Magnify / 2, p.Magnify / 2)
+                                     : pixel / p.Reduce);
     Mouse(field, QEvent::MouseButtonPress, button, button, at);
     Mouse(field, QEvent::MouseButtonRelease, button, Qt::NoButton, at);
 }
@@ -184,7 +185,8 @@ void MainWindowTest::smallWindowsScrollAndLargeOnesCentre() {
 void MainWindowTest::qtTextsAreRussian() {
     Session s;
     QDialogButtonBox buttons(QDialogButtonBox::Cancel);
-    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), QStringLiteral("Отмена"));
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'),
+             QStringLiteral("Отмена"));
     QString accept;
     QTimer chooser;
     chooser.setInterval(5);
@@ -224,7 +226,8 @@ void MainWindowTest::messageBoxNamesTheEditAndFocusesIt() {
     // The focus the window gives back when it is active.
     QCOMPARE(s.window->focusWidget(), static_cast<QWidget*>(greenAdd));
     QCOMPARE(redFuel->text(), QStringLiteral("7"));
-    QCOMPARE(s.model->MessagesShown.back(), std::string("'abc' is not a valid floating point value"));
+    QCOMPARE(s.model->MessagesShown.back(),
+             std::string("'abc' is not a valid floating point value"));
 }
 
 void MainWindowTest::placementScalesByWholeFactors_data() {
@@ -233,7 +236,8 @@ void MainWindowTest::placementScalesByWholeFactors_data() {
     QTest::addColumn<int>("reduce");
     QTest::addColumn<QRect>("target");
     QTest::newRow("exact") << QSize(512, 512) << 1 << 1 << QRect(0, 0, 512, 512);
-    QTest::newRow("just short of twice") << QSize(1023, 1100) << 1 << 1 << QRect(255, 294, 512, 512);
+    QTest::newRow("just short of twice")
+        << QSize(1023, 1100) << 1 << 1 << QRect(255, 294, 512, 512);
     QTest::newRow("twice, wide") << QSize(1600, 1030) << 2 << 1 << QRect(288, 3, 1024, 1024);
     QTest::newRow("three times") << QSize(1536, 1536) << 3 << 1 << QRect(0, 0, 1536, 1536);
     QTest::newRow("half") << QSize(300, 256) << 1 << 2 << QRect(22, 0, 256, 256);
@@ -275,8 +279,12 @@ void MainWindowTest::fieldWindowShowsPbPixelForPixel() {
                 const uint32_t got = shot.pixel(p.Target.topLeft() + QPoint(x, y)) & 0xFFFFFFu;
                 if (got != want)
                     QFAIL(qPrintable(QString("at %1,%2 of %3x%4: %5 instead of %6")
-                                         .arg(x).arg(y).arg(size.width()).arg(size.height())
-                                         .arg(got, 6, 16).arg(want, 6, 16)));
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(got, 6, 16)
+                                         .arg(want, 6, 16)));
             }
         // The margin stays black.
         if (p.Target.left() > 0) QCOMPARE(shot.pixel(0, size.height() / 2) & 0xFFFFFFu, 0u);

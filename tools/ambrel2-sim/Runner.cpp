@@ -2,6 +2,8 @@
 // window, one user action per command-line action.
 #include "Runner.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,8 @@
 #include "Progress.h"
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
-#include "control/Version.h"
 #include "control/Unit1.h"
+#include "control/Version.h"
 #include "platform/QtImageIO.h"
 
 namespace ambrel::sim {

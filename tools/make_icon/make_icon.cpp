@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         painter.scale(side / 64.0, side / 64.0);
         DrawIcon(painter);
         painter.end();
-        const QString path = QString("%1/ambrel2-%2.png").arg(QString::fromLocal8Bit(argv[1])).arg(side);
+        const QString path =
+            QString("%1/ambrel2-%2.png").arg(QString::fromLocal8Bit(argv[1])).arg(side);
         if (!image.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
             return 1;
