@@ -1,6 +1,7 @@
 #include "control/QtMainWindow.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMenuBar>
 #include <QScrollArea>
 
@@ -26,7 +27,8 @@ MainWindow::MainWindow(ControlModel& model, QWidget* parent)
     setCentralWidget(scroll_);
 
     setWindowTitle(form_->windowTitle());
-    setWindowIcon(form_->windowIcon());
+    // The installed icon when the desktop knows it, the form's own otherwise.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("ambrel2"), form_->windowIcon()));
     resize(TForm1::kDesignedWidth + 4, TForm1::kDesignedHeight + menuBar()->sizeHint().height() + 4);
     // Small screens scroll the designed form; large ones centre it.
     setMinimumSize(kMinimumWidth, kMinimumHeight);
