@@ -2,11 +2,11 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 
-PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+PACKAGES=(cmake ninja-build g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev nlohmann-json3-dev fonts-dejavu-core
           libzstd-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           qt6-charts-dev qt6-translations-l10n clang-14 libclang-rt-14-dev clang-format
-          libqt6opengl6-dev qt6-svg-dev
+          libqt6opengl6-dev qt6-svg-dev desktop-file-utils
           slurm-wlm munge parallel)
 
 missing=()

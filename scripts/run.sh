@@ -4,7 +4,9 @@
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$src/scripts/deps.sh"
-bash "$src/scripts/build.sh" "$src/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only the two programs: the tests and benchmarks are built by scripts/test.sh.
+AMBREL_TARGETS="ambrel2 ambrel2-sim" \
+  bash "$src/scripts/build.sh" "$src/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 work="${XDG_DATA_HOME:-$HOME/.local/share}/ambrel2"
 mkdir -p "$work"
 for f in "$src"/assets/*.bmp; do

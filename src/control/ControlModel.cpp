@@ -301,6 +301,10 @@ void ControlModel::ShowMessage(const std::string& text) {
     if (MessageHook) MessageHook(text);
 }
 
+void ControlModel::PictureNotFound(const std::string& fileName) {
+    if (PictureNotFoundHook) PictureNotFoundHook(fileName);
+}
+
 void ControlModel::SetLabel(const std::string& name, const std::string& text) {
     Labels[name] = text;
     if (Has(name)) SetCaption(name, text);

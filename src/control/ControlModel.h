@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,14 +104,18 @@ class ControlModel : public Host {
     std::function<void()> FrameStartHook;                    // before Iteration increases
     std::function<void()> FrameEndHook;                      // after each frame of a run
     std::function<void()> RunStartHook;  // a run has read its seed, before its first frame
+    std::function<void(const std::string&)> PictureNotFoundHook;  // the background is black
 
     // Messages shown so far, in order.
     std::vector<std::string> MessagesShown;
+    // While a message is being shown: the edit whose text raised it, or "".
+    const std::string& MessageControl() const { return messageControl_; }
 
     // Host.
     void Pump(World& world) override;
     void FrameStart(World& world) override;
     void ShowMessage(const std::string& text) override;
+    void PictureNotFound(const std::string& fileName) override;
     void SetLabel(const std::string& name, const std::string& text) override;
     void SetMutationText(World& world, const std::string& text) override;
     int TrackbarPosition(const std::string& name) const override;
@@ -134,7 +139,9 @@ class ControlModel : public Host {
     void ReadMutationText();
     void ReadFFDiscountText();
     void ReadBackgroundFactorTexts();
-    void Report(const std::optional<std::string>& message);
+    // Shows a read's message naming the first edit, in read order, that holds the offending text.
+    void Report(const std::optional<std::string>& message,
+                std::initializer_list<const char*> readOrder = {});
 
     // The window's own handlers.
     void Rebuild();
@@ -171,6 +178,7 @@ class ControlModel : public Host {
     std::unordered_map<std::string, Control> controls_;
     bool running_ = false;
     int pumpDepth_ = 0;
+    std::string messageControl_;
     bool buttonHeld_ = false;
     MouseButton heldButton_ = MouseButton::Left;
 };

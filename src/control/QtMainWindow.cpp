@@ -1,10 +1,13 @@
 #include "control/QtMainWindow.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMenuBar>
 #include <QScrollArea>
 
+#include "control/QtFieldWindow.h"
 #include "control/QtHistoryChartWindow.h"
+#include "control/QtTranslations.h"
 #include "control/QtVideoRecording.h"
 #include "control/Unit1.h"
 
@@ -12,6 +15,7 @@ namespace ambrel {
 
 MainWindow::MainWindow(ControlModel& model, QWidget* parent)
     : QMainWindow(parent), model_(model) {
+    InstallQtTranslations();
     fileMenu_ = menuBar()->addMenu(QStringLiteral("Файл"));
     viewMenu_ = menuBar()->addMenu(QStringLiteral("Вид"));
 
@@ -28,8 +32,12 @@ MainWindow::MainWindow(ControlModel& model, QWidget* parent)
     InstallHistoryChart(*this);
 
     setWindowTitle(form_->windowTitle());
-    setWindowIcon(form_->windowIcon());
+    // The installed icon when the desktop knows it, the form's own otherwise.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("ambrel2"), form_->windowIcon()));
     resize(TForm1::kDesignedWidth + 4, TForm1::kDesignedHeight + menuBar()->sizeHint().height() + 4);
+    // Small screens scroll the designed form; large ones centre it.
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    InstallFieldWindow(*this);
 }
 
 MainWindow::~MainWindow() = default;

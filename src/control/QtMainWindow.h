@@ -13,6 +13,9 @@ class TForm1;
 // with a menu bar above it for what the form's own layout has no room for.
 class MainWindow : public QMainWindow {
   public:
+    static constexpr int kMinimumWidth = 480;
+    static constexpr int kMinimumHeight = 360;
+
     explicit MainWindow(ControlModel& model, QWidget* parent = nullptr);
     ~MainWindow() override;
 

@@ -77,7 +77,7 @@ void ControlModel::RunLoop() {
     const std::string seedText = Get("eRandomSeed").Text;
     const std::optional<int32_t> seed = TextToInt(seedText);
     if (!seed) {
-        ShowMessage(NotIntMessage(seedText));
+        Report(NotIntMessage(seedText), {"eRandomSeed"});
         SetCaption("bStartStop", kCaptionStart);
         return;
     }

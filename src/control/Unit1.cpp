@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "control/ControlGlossary.h"
 #include "control/ControlModel.h"
 #include "control/QtPaintBox.h"
 #include "display/Graph.h"
@@ -586,6 +587,7 @@ void TForm1::RefreshViews() {
     pb_->update();
     pbStat_->update();
     pbBestDna_->update();
+    for (const auto& refreshed : ViewsRefreshed) refreshed();
 }
 
 void TForm1::AfterUserAction(const std::string& name) {
@@ -597,9 +599,15 @@ void TForm1::AfterUserAction(const std::string& name) {
 // Platform pieces.
 
 void TForm1::ShowMessageBox(const std::string& text) {
+    // The read may have stopped at another edit than the one being typed in:
+    // the box names it, and the focus goes there.
+    const std::string control = model_.MessageControl();
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ambrel2"), Q(text), QMessageBox::Ok,
                     isVisible() ? this : nullptr);
+    if (!control.empty())
+        box.setInformativeText(QStringLiteral("Поле: ") + Q(CaptionForMessage(control)));
     box.exec();
+    if (QWidget* edit = control.empty() ? nullptr : Widget(control)) edit->setFocus();
 }
 
 bool TForm1::ChooseBackground(std::string& path) {
@@ -609,6 +617,8 @@ bool TForm1::ChooseBackground(std::string& path) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    // Qt's own dialog speaks the window's language whatever the desktop's is.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = dialog.selectedFiles().front().toStdString();
     return true;

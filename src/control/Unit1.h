@@ -1,10 +1,12 @@
 #pragma once
 #include <QColor>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class QTimer;
 class QWindow;
@@ -42,8 +44,9 @@ class TForm1 : public QWidget {
     // Brings one widget, or all of them, in line with the model.
     void Mirror(const std::string& name);
     void MirrorAll();
-    // Schedules a repaint of the three paint boxes.
+    // Schedules a repaint of the three paint boxes and of every further view.
     void RefreshViews();
+    std::vector<std::function<void()>> ViewsRefreshed;  // further views of the pictures
     // The window closes (once): a run ends after its frame.
     void FormClose();
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "control/ControlModel.h"
+#include "core/NumberText.h"
 #include "display/FieldPicture.h"
 #include "display/Graph.h"
 #include "environment/Background.h"
@@ -87,8 +88,18 @@ void ControlModel::ButtonClicked(const std::string& name) {
 
 // Settings reads.
 
-void ControlModel::Report(const std::optional<std::string>& message) {
-    if (message) ShowMessage(*message);
+void ControlModel::Report(const std::optional<std::string>& message,
+                          std::initializer_list<const char*> readOrder) {
+    if (!message) return;
+    for (const char* edit : readOrder) {
+        const std::string& text = Get(edit).Text;
+        if (*message == NotFloatMessage(text) || *message == NotIntMessage(text)) {
+            messageControl_ = edit;
+            break;
+        }
+    }
+    ShowMessage(*message);
+    messageControl_.clear();
 }
 
 void ControlModel::ReadParameterTexts() {
@@ -117,19 +128,21 @@ void ControlModel::ReadParameterTexts() {
     }
     if (outcome.Calc1) SetCaption("laCalc1", *outcome.Calc1);
     if (outcome.Calc2) SetCaption("laCalc2", *outcome.Calc2);
-    Report(outcome.Message);
+    Report(outcome.Message, {"eGreenFuelInit", "eGreenFuelLoss", "eGreenAdd", "eGreenChild",
+                             "eRedFuelInit", "eRedFuelLoss", "eRedChild", "eRedAdd", "eStepPrice",
+                             "eBrainPrice", "eMaxAge", "eMutationValue"});
 }
 
 void ControlModel::ReadMutationText() {
-    Report(ReadMutationValue(world_, Get("eMutationValue").Text));
+    Report(ReadMutationValue(world_, Get("eMutationValue").Text), {"eMutationValue"});
 }
 
 void ControlModel::ReadFFDiscountText() {
-    Report(ReadFFDiscount(world_, Get("eFFDiscount").Text));
+    Report(ReadFFDiscount(world_, Get("eFFDiscount").Text), {"eFFDiscount"});
 }
 
 void ControlModel::ReadBackgroundFactorTexts() {
-    Report(ReadBackgroundFactors(world_, Get("eKG").Text, Get("eKB").Text));
+    Report(ReadBackgroundFactors(world_, Get("eKG").Text, Get("eKB").Text), {"eKG", "eKB"});
 }
 
 // View options.

@@ -1,18 +1,13 @@
 #include "environment/Background.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "display/FieldPicture.h"
 #include "environment/ImageDecoder.h"
+#include "environment/PictureLookup.h"
 
 namespace ambrel {
 namespace {
-
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
 
 // Decodes into a new picture; on failure the caller keeps the old one.
 bool DecodeBackground(World& world, const std::string& path, Picture& picture, std::string& error) {
@@ -40,15 +35,16 @@ void CopyFieldSquare(World& world) {
 
 void LoadBackground(World& world, const std::string& fileName) {
     const int side = world.Set.FieldMask + 1;
-    const std::string path = world.PathOf(fileName);
+    const std::optional<std::string> path = FindPicture(world, fileName);
     Picture picture;
-    if (FileExists(path)) {
+    if (path) {
         std::string error;
-        if (!DecodeBackground(world, path, picture, error)) {
+        if (!DecodeBackground(world, *path, picture, error)) {
             world.Window->ShowMessage(error);
             return;
         }
     } else {
+        world.Window->PictureNotFound(fileName);
         picture.Reset(side, side, 0);
     }
     world.Bg = std::move(picture);

@@ -20,6 +20,8 @@ public:
     virtual void FrameStart(World& world);
     // A conversion or file error, shown to the user in one message box.
     virtual void ShowMessage(const std::string& text);
+    // A picture was found nowhere, so the background is black; no message box.
+    virtual void PictureNotFound(const std::string&) {}
     // Caption of a value label ("laFF", "laIteration", "lScaleV", ...).
     virtual void SetLabel(const std::string& name, const std::string& text);
     // Writes the text of eMutationValue; a real change runs ReadMutationValue.

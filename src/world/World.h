@@ -108,6 +108,9 @@ struct World {
     // Files are opened by bare name in this folder ("" = current folder).
     std::string WorkDir;
     std::string PathOf(const std::string& fileName) const;
+    // Installed folders searched, in order, for pictures named without a
+    // folder that are missing in WorkDir.
+    std::vector<std::string> PictureFolders;
 
     // The front end; defaults to the plain base implementation.
     Host* Window = &defaultHost;

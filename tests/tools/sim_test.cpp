@@ -35,7 +35,9 @@ std::string ReadFile(const fs::path& path) {
 
 // Runs ambrel2-sim in the folder with the arguments; stdout is dropped.
 SimResult RunSim(const std::string& folder, const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(folder) + " && " + Quote(AMBREL_SIM_PATH);
+    // Installed pictures on the test machine must not stand in for missing ones.
+    std::string command =
+        "cd " + Quote(folder) + " && XDG_DATA_DIRS=/nonexistent " + Quote(AMBREL_SIM_PATH);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " >/dev/null 2>sim.err";
     const int raw = std::system(command.c_str());
@@ -43,6 +45,11 @@ SimResult RunSim(const std::string& folder, const std::vector<std::string>& args
     fs::remove(fs::path(folder) / "sim.err");
     return r;
 }
+
+// What an empty working folder (and no installed pictures) adds to stderr.
+const std::string kNoStartPicture =
+    "ambrel2-sim: picture 'bg.bmp' not found in the working folder or the installed data "
+    "folders; the background is black\n";
 
 const std::vector<std::string> kOutputFiles = {"dump.json", "records.bin", "gene.bin",  "field.raw",
                                                "field.png", "bg.bmp",      "graph.raw", "brain.png",
@@ -199,7 +206,7 @@ TEST(Sim, DumpHoldsTheContractKeys) {
         RunSim(folder.Path(), {"--set", "cbWidth=128", "--set", "eGreenAdd=", "--place", "left",
                                "5", "5", "--run", "2", "--dump", "d.json"});
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "'' is not a valid floating point value\n");
+    EXPECT_EQ(r.err, kNoStartPicture + "'' is not a valid floating point value\n");
     const auto dump = nlohmann::json::parse(ReadFile(fs::path(folder.Path()) / "d.json"));
     for (const char* key :
          {"Iteration", "Seed",     "LiveCount",  "BlueCount",  "BlueTotal",   "BestFF",
@@ -326,7 +333,7 @@ TEST(Sim, RendersTheWindowTwice) {
     const SimResult r = RunSim(folder.Path(), {"--view", "a.png", "--view", "b.png"});
     if (platform) setenv("QT_QPA_PLATFORM", saved.c_str(), 1);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, kNoStartPicture);
     const std::string first = ReadFile(fs::path(folder.Path()) / "a.png");
     EXPECT_FALSE(first.empty());
     EXPECT_TRUE(first == ReadFile(fs::path(folder.Path()) / "b.png"));

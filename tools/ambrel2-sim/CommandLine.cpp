@@ -5,31 +5,107 @@
 namespace ambrel::sim {
 namespace {
 
+// One line per option: a new option adds its own lines where it belongs.
 const char* const kUsage =
-    "usage: ambrel2-sim [--workdir DIR] [--clock-ms-per-frame MS] [--progress] [ACTION | "
-    "OUTPUT]...\n"
-    "actions, performed in order:\n"
-    "  --preset NAME            default, waves, feer, грядки (bars), boot, test, 128, 32mark\n"
-    "  --set CONTROL=VALUE      edit text, check box on|off, list item text, trackbar position\n"
+    "usage: ambrel2-sim [OPTION]... [ACTION | OUTPUT]...\n"
+    "Runs the Ambrel2 world without a window: the same engine and controls as the\n"
+    "window, one user action per ACTION in the order given, then writes each OUTPUT.\n"
+    "Start-up is the window's: every control at its default, the background \"bg.bmp\",\n"
+    "a world reset, then the gene file \"Ambrel2.dna\" as the default gene when present.\n"
+    "\n"
+    "options, before the actions:\n"
+    "  --workdir DIR            working folder: pictures named without a folder and the\n"
+    "                           gene file Ambrel2.dna are read there, and Ambrel2.dna is\n"
+    "                           written there (default: the current folder)\n"
+    "  --clock-ms-per-frame MS  virtual clock: MS milliseconds (point as separator, e.g.\n"
+    "                           20 or 12.5) pass at every frame start. The 100 ms timer it\n"
+    "                           drives decides, with \"авто масштаб\" on, which frames are\n"
+    "                           displayed; only a virtual clock makes such runs repeat.\n"
+    "                           Default: the real clock\n"
+    "  --progress               shows each --run's progress on stderr: on a terminal a\n"
+    "                           bar with frames/s and the time left, otherwise one line\n"
+    "                           every 10 % of the run or every 10 s\n"
+    "  --strict                 exit status 3 when any message box was shown\n"
+    "  --list-controls          prints every control: name, kind, caption, default,\n"
+    "                           items or range, meaning; then exits\n"
+    "  --version                prints the version and exits\n"
+    "  --help                   prints this help and exits\n"
+    "\n"
+    "actions, performed in the order given:\n"
+    "  --preset NAME            clicks a preset: default, waves, feer, грядки (or bars),\n"
+    "                           boot, test, 128, 32mark\n"
+    "  --set CONTROL=VALUE      changes a control as the user does: an edit takes the text\n"
+    "                           (decimal comma: eGreenAdd=5,0), a check box on or off, a\n"
+    "                           list the item's text (cbWidth=128), a trackbar a position\n"
+    "                           (tbScale=80); names and values: --list-controls\n"
     "  --seed N                 the same as --set eRandomSeed=N\n"
-    "  --click BUTTON           bReset, bBestClear, bBestLoad, bBestSave, pbStat\n"
-    "  --place BUTTON X Y       press and release left|right|middle at X, Y of the field view\n"
-    "  --drag BUTTON X1 Y1 X2 Y2 ...  press at the first point, move through the others\n"
-    "  --bg FILE                load FILE as the background picture\n"
-    "  --run N                  start and run exactly N frames\n"
-    "outputs, written after all actions:\n"
-    "  --dump FILE              world state as JSON\n"
-    "  --records FILE           every creature's 8560-byte record, greens then blues\n"
-    "  --default-gene FILE      the 8560 bytes of the default gene\n"
-    "  --field FILE, --background FILE, --graph FILE, --brain FILE\n"
-    "                           pictures as .raw, .png or .bmp\n"
-    "  --view FILE              the whole window as a PNG\n"
-    "  --stats FILE             CSV, one row per displayed frame\n"
-    "  --plot FILE              chart of the stats rows as .png or .svg\n"
+    "  --click BUTTON           clicks bReset, bBestClear, bBestLoad, bBestSave, or the\n"
+    "                           graph pbStat (clears it)\n"
+    "  --place BUTTON X Y       presses and releases the mouse BUTTON at pixel X, Y of the\n"
+    "                           512 x 512 field view: left places an animal, right a plant,\n"
+    "                           middle nothing; pixels 1..511 place\n"
+    "  --drag BUTTON X1 Y1 X2 Y2 ...\n"
+    "                           presses at the first point, moves through the others (one\n"
+    "                           creature per point), releases at the last\n"
+    "  --bg FILE                chooses FILE (from the current folder) in the open-picture\n"
+    "                           dialog of \"файл ...\"\n"
+    "  --run N                  clicks Старт and runs exactly N frames, then stops; a file\n"
+    "                           error of the automatic gene save ends the run early, as\n"
+    "                           in the window\n"
+    "\n"
+    "outputs, written after all actions (FILE relative to the current folder):\n"
+    "  --dump FILE              the world state as JSON: counters, Settings, every\n"
+    "                           control, every creature, the messages shown\n"
+    "  --records FILE           every creature's 8560-byte record, plants then animals\n"
+    "  --default-gene FILE      the 8560 bytes of the default gene (Ambrel2.dna's layout)\n"
+    "  --field FILE             the field picture, one pixel per cell\n"
+    "  --background FILE        the background picture, marks included\n"
+    "  --graph FILE             the population graph, 513 x 140\n"
+    "  --brain FILE             the best animal's brain picture, 117 x 41\n"
+    "  --view FILE              the whole window as a person sees it, .png\n"
+    "  --stats FILE             CSV: a header, then one row per displayed frame with\n"
+    "                           Iteration, GreenCount, BlueCount, the fuel sums and the\n"
+    "                           carnivore fuel sums of each kind, BestFF, MutationValue,\n"
+    "                           FrameSkip\n"
+    "  --plot FILE              a chart of the stats rows of the whole invocation, .png\n"
+    "                           or .svg: masses, blue count, BestFF, carnivores' share\n"
+    "\n"
     "output written while the runs go on:\n"
-    "  --video FILE             every displayed frame of the field view, .mp4 or .webm\n"
-    "  --video-every K          only every K-th displayed frame\n"
-    "  --video-scale S          S times larger (1 to 8), pixels repeated\n";
+    "  --video FILE             every displayed frame of the field view as one frame of\n"
+    "                           an .mp4 (H.264) or .webm (VP9) file\n"
+    "  --video-every K          keeps only every K-th displayed frame\n"
+    "  --video-scale S          S times larger (1 to 8), pixels repeated\n"
+    "  Pictures: FILE.raw holds the 32-bit words 0x00RRGGBB little-endian, row by row,\n"
+    "  without a header; FILE.png and FILE.bmp hold an image.\n"
+    "\n"
+    "files:\n"
+    "  A picture named without a folder (bg.bmp at start-up; europe.bmp, bars.bmp,\n"
+    "  path.bmp, bars32.bmp of the presets) is read from the working folder, else from\n"
+    "  share/ambrel2 beside the program's bin folder, else from ambrel2/ in each folder\n"
+    "  of XDG_DATA_DIRS (default /usr/local/share:/usr/share). A picture found nowhere\n"
+    "  gives a black background and one line on stderr.\n"
+    "  Ambrel2.dna lives in the working folder only. With selection on (\"вкл\" in\n"
+    "  \"Селекция лучшего\") a run saves its best gene there, and every later run or\n"
+    "  window started in that folder begins from it: for a repeatable run, use a fresh\n"
+    "  folder or remove Ambrel2.dna first.\n"
+    "  Message boxes the window would show (conversion and file errors) are printed on\n"
+    "  stderr, one line each, and recorded in the dump; the program goes on.\n"
+    "\n"
+    "exit status:\n"
+    "  0  clean\n"
+    "  1  an output could not be written\n"
+    "  2  usage error (also: no action and no output): nothing run, nothing written\n"
+    "  3  with --strict only: a message box was shown; the run still completed\n"
+    "  An output that could not be written gives 1 also with --strict.\n"
+    "\n"
+    "example:\n"
+    "  ambrel2-sim --clock-ms-per-frame 20 --preset boot --seed 42 --run 2000 \\\n"
+    "      --stats boot.csv --view boot.png\n";
+
+const char* const kShortUsage =
+    "usage: ambrel2-sim [OPTION]... [ACTION | OUTPUT]...\n"
+    "Nothing to do: give an action (e.g. --run 100) or an output (e.g. --dump FILE).\n"
+    "'ambrel2-sim --help' describes every option.\n";
 
 std::optional<int64_t> ParseInteger(const std::string& text) {
     int64_t value = 0;
@@ -206,6 +282,10 @@ const char* UsageText() {
     return kUsage;
 }
 
+const char* ShortUsageText() {
+    return kShortUsage;
+}
+
 std::string PresetButton(const std::string& name) {
     static const std::pair<const char*, const char*> kPresets[] = {
         {"default", "bPresetDefault"}, {"waves", "bPresetWaves"}, {"feer", "bPresetFeer"},
@@ -226,6 +306,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         const std::string option = in.Next();
         if (option == "--help" || option == "-h") {
             cl.Help = true;
+        } else if (option == "--version") {
+            cl.Version = true;
+        } else if (option == "--list-controls") {
+            cl.ListControls = true;
+        } else if (option == "--strict") {
+            cl.Strict = true;
         } else if (option == "--progress") {
             cl.Progress = true;
         } else if (option == "--threads") {

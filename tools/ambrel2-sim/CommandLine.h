@@ -59,6 +59,9 @@ struct VideoOutput {
 
 struct CommandLine {
     bool Help = false;
+    bool Version = false;
+    bool ListControls = false;
+    bool Strict = false;  // exit status 3 after a message box
     bool Progress = false;
     std::string WorkDir;
     int Threads = 0;                         // --threads N; 0 = the default
@@ -72,6 +75,8 @@ struct CommandLine {
 // against the control model.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 const char* UsageText();
+// The usage line and a pointer to --help, for a command line that asks for nothing.
+const char* ShortUsageText();
 
 // The button a preset name stands for ("boot" -> "bPresetBoot"), or empty.
 std::string PresetButton(const std::string& name);

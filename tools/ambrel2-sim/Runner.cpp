@@ -2,6 +2,8 @@
 // window, one user action per command-line action.
 #include "Runner.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -13,10 +15,14 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "ListControls.h"
 #include "Outputs.h"
+#include "Progress.h"
 #include "control/ControlModel.h"
+#include "control/DataFolders.h"
 #include "control/QtHistoryChart.h"
 #include "control/Unit1.h"
+#include "control/Version.h"
 #include "platform/QtImageIO.h"
 #include "video/VideoWriter.h"
 
@@ -55,38 +61,6 @@ class Clock {
     std::chrono::steady_clock::time_point start_;
     int64_t sinceTick_ = 0;
     int64_t ticks_ = 0;
-};
-
-class ProgressBar {
-  public:
-    void Begin(int64_t total) {
-        total_ = total;
-        shown_ = -1;
-        Show(0);
-    }
-    void Show(int64_t done) {
-        const int64_t permille = total_ > 0 ? done * 1000 / total_ : 1000;
-        if (permille == shown_ && onLine_) return;
-        shown_ = permille;
-        onLine_ = true;
-        const int width = 40;
-        const int filled = int(permille * width / 1000);
-        std::fprintf(stderr, "\r[%s%s] %lld/%lld", std::string(filled, '#').c_str(),
-                     std::string(width - filled, '.').c_str(), static_cast<long long>(done),
-                     static_cast<long long>(total_));
-        std::fflush(stderr);
-    }
-    // A message gets a line of its own; the next frame draws the bar below it.
-    void BreakLine() {
-        if (onLine_) std::fputc('\n', stderr);
-        onLine_ = false;
-    }
-    void End() { BreakLine(); }
-
-  private:
-    int64_t total_ = 0;
-    int64_t shown_ = -1;
-    bool onLine_ = false;
 };
 
 std::optional<int> ParsePosition(const std::string& text) {
@@ -169,9 +143,21 @@ void RehearseControlChanges(const CommandLine& cl) {
 
 class Session {
   public:
-    Session(const CommandLine& cl) : cl_(cl), model_(world_), clock_(model_, cl.ClockPerFrame) {
+    Session(const CommandLine& cl)
+        : cl_(cl),
+          model_(world_),
+          clock_(model_, cl.ClockPerFrame),
+          progress_(stderr, isatty(fileno(stderr)) != 0) {
         world_.WorkDir = cl.WorkDir;
+        world_.PictureFolders = InstalledDataFolders();
         world_.Decoder = &decoder_;
+        model_.PictureNotFoundHook = [this](const std::string& name) {
+            if (cl_.Progress) progress_.BreakLine();
+            std::fprintf(stderr,
+                         "ambrel2-sim: picture '%s' not found in the working folder or the "
+                         "installed data folders; the background is black\n",
+                         name.c_str());
+        };
         model_.MessageHook = [this](const std::string& text) {
             if (cl_.Progress) progress_.BreakLine();
             std::fprintf(stderr, "%s\n", text.c_str());
@@ -198,6 +184,7 @@ class Session {
     }
 
     void Start() { model_.FormCreate(); }
+    bool MessageShown() const { return !model_.MessagesShown.empty(); }
 
     // The video is made before anything runs, so that a file that cannot be
     // written stops the invocation before its runs, not after them.
@@ -263,6 +250,9 @@ class Session {
         model_.UserClick("bStartStop");
         if (cl_.Progress) progress_.End();
         runTarget_ = -1;
+        if (framesRun_ < frames)
+            std::fprintf(stderr, "ambrel2-sim: the run ended after %lld of %lld frames\n",
+                         static_cast<long long>(framesRun_), static_cast<long long>(frames));
     }
 
     // The field view and the chart's numbers of a displayed frame. The video
@@ -322,7 +312,7 @@ class Session {
     QtImageDecoder decoder_;
     ControlModel model_;
     Clock clock_;
-    ProgressBar progress_;
+    Progress progress_;
     std::string chosenBackground_;
     std::string stats_;
     std::unique_ptr<VideoWriter> video_;
@@ -341,6 +331,18 @@ int RunSimulator(const std::vector<std::string>& args) {
             std::fputs(UsageText(), stdout);
             return 0;
         }
+        if (cl.Version) {
+            std::printf("ambrel2-sim %s\n", kAmbrelVersion);
+            return 0;
+        }
+        if (cl.ListControls) {
+            std::fputs(ListControlsText().c_str(), stdout);
+            return 0;
+        }
+        if (cl.Actions.empty() && cl.Outputs.empty()) {
+            std::fputs(ShortUsageText(), stderr);
+            return 2;
+        }
         if (!cl.WorkDir.empty() && !std::filesystem::is_directory(cl.WorkDir))
             throw UsageError("--workdir: '" + cl.WorkDir + "' is not a folder");
         auto session = std::make_unique<Session>(cl);
@@ -349,7 +351,8 @@ int RunSimulator(const std::vector<std::string>& args) {
         session->Start();
         if (!session->OpenVideo()) return 1;
         for (const Action& a : cl.Actions) session->Perform(a);
-        return session->WriteOutputs() ? 0 : 1;
+        if (!session->WriteOutputs()) return 1;
+        return cl.Strict && session->MessageShown() ? 3 : 0;
     } catch (const UsageError& e) {
         std::fprintf(stderr, "ambrel2-sim: %s\n", e.what());
         return 2;
