@@ -173,11 +173,17 @@ void WindowTest::startRunsFramesUntilStopped() {
     w.Click("cbScaleAuto");  // every frame stays a displayed one
     QString captionWhileRunning;
     bool widthEnabledWhileRunning = true;
-    QTimer::singleShot(30, [&] {
+    // The stop comes once a frame has ended, however slow the machine is.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (w.world.Iteration < 1) return;
+        poll.stop();
         captionWhileRunning = w.W<QPushButton>("bStartStop")->text();
         widthEnabledWhileRunning = w.W<QComboBox>("cbWidth")->isEnabled();
         w.Click("bStartStop");
     });
+    poll.start();
     w.Click("bStartStop");
     QCOMPARE(captionWhileRunning, QStringLiteral("Стоп"));
     QVERIFY(!widthEnabledWhileRunning);
