@@ -17,6 +17,9 @@ const char* const kUsage =
     "  --drag BUTTON X1 Y1 X2 Y2 ...  press at the first point, move through the others\n"
     "  --bg FILE                load FILE as the background picture\n"
     "  --run N                  start and run exactly N frames\n"
+    "  --save-world FILE        save the whole world; a --run right after it goes on\n"
+    "                           with the same run\n"
+    "  --load-world FILE        replace the whole world by a saved one\n"
     "outputs, written after all actions:\n"
     "  --dump FILE              world state as JSON\n"
     "  --records FILE           every creature's 8560-byte record, greens then blues\n"
@@ -165,6 +168,10 @@ Action ParseAction(const std::string& option, Reader& in) {
         a.Kind = ActionKind::Run;
         a.Frames = in.Integer(option);
         if (a.Frames < 0) throw UsageError("--run: the number of frames must not be negative");
+    } else if (option == "--save-world" || option == "--load-world") {
+        a.Kind = option == "--save-world" ? ActionKind::SaveWorld : ActionKind::LoadWorld;
+        a.Name = in.Value(option);
+        if (a.Name.empty()) throw UsageError(option + " needs a file name");
     } else {
         throw UsageError("unknown option '" + option + "' (see --help)");
     }

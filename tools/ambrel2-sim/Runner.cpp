@@ -16,6 +16,7 @@
 #include "Outputs.h"
 #include "control/ControlModel.h"
 #include "control/Unit1.h"
+#include "persistence/ByteStream.h"
 #include "platform/QtImageIO.h"
 
 namespace ambrel::sim {
@@ -47,9 +48,37 @@ class Clock {
         for (; ticks_ < ns / kTickNs; ++ticks_) model_.TimerTick();
     }
 
+    // A world file keeps the virtual clock's time since its last tick, so a
+    // loaded world ticks where the saved one would have.
+    WorldSection Save() const {
+        ByteWriter out;
+        out.Put(step_.has_value());
+        out.Put(sinceTick_);
+        out.Put(step_ ? step_->UnitsPerMs : int64_t(1));
+        return {kClockTag, std::move(out.Bytes())};
+    }
+    // Checks the section of a loaded file; Apply() takes it over.
+    std::string Accept(const LoadedWorld& loaded) {
+        pending_ = 0;
+        const std::vector<uint8_t>* bytes = loaded.Extra(kClockTag);
+        if (!bytes) return {};
+        ByteReader in(*bytes);
+        bool wasVirtual = false;
+        in.Into(wasVirtual);
+        const int64_t since = in.Get<int64_t>();
+        const int64_t unitsPerMs = in.Get<int64_t>();
+        if (!in.Finished() || unitsPerMs <= 0 || since < 0)
+            return "the world file's clock section is inconsistent";
+        if (wasVirtual && step_) pending_ = since * step_->UnitsPerMs / unitsPerMs;
+        return {};
+    }
+    void Apply() { sinceTick_ = pending_; }
+
   private:
+    static constexpr const char* kClockTag = "CLCK";
     ControlModel& model_;
     std::optional<ClockStep> step_;
+    int64_t pending_ = 0;
     std::chrono::steady_clock::time_point start_;
     int64_t sinceTick_ = 0;
     int64_t ticks_ = 0;
@@ -160,6 +189,8 @@ void RehearseControlChanges(const CommandLine& cl) {
     ControlModel model(world);
     model.FormCreate();
     for (const Action& a : cl.Actions) {
+        // What a loaded world's controls allow is known only once it is loaded.
+        if (a.Kind == ActionKind::LoadWorld) break;
         if (a.Kind == ActionKind::Preset) Require(model.UserClick(a.Name), a.Name);
         if (a.Kind == ActionKind::Set) ApplySet(model, a);
     }
@@ -197,6 +228,7 @@ class Session {
     void Start() { model_.FormCreate(); }
 
     void Perform(const Action& a) {
+        if (a.Kind != ActionKind::SaveWorld) runJustEnded_ = false;
         switch (a.Kind) {
             case ActionKind::Preset:
                 Require(model_.UserClick(a.Name), a.Name);
@@ -224,6 +256,12 @@ class Session {
             case ActionKind::Run:
                 Run(a.Frames);
                 break;
+            case ActionKind::SaveWorld:
+                SaveWorld(a.Name);
+                break;
+            case ActionKind::LoadWorld:
+                LoadWorld(a.Name);
+                break;
         }
     }
 
@@ -247,7 +285,20 @@ class Session {
         if (cl_.Progress) progress_.Begin(frames);
         model_.UserClick("bStartStop");
         if (cl_.Progress) progress_.End();
+        runJustEnded_ = framesRun_ == frames && model_.State() == RunState::Idle;
         runTarget_ = -1;
+    }
+
+    // Saved right after a --run, the world stands between two frames of that
+    // run: the next --run, here or after --load-world, goes on with it.
+    void SaveWorld(const std::string& path) {
+        if (model_.SaveWorld(path, runJustEnded_, {clock_.Save()}) && runJustEnded_)
+            model_.ContinueRun = true;
+    }
+
+    void LoadWorld(const std::string& path) {
+        if (model_.LoadWorld(path, [this](const LoadedWorld& l) { return clock_.Accept(l); }))
+            clock_.Apply();
     }
 
     // The stop is asked for at the end of the last frame, as a user's click would.
@@ -290,6 +341,7 @@ class Session {
     std::string stats_;
     int64_t runTarget_ = -1;
     int64_t framesRun_ = 0;
+    bool runJustEnded_ = false;
 };
 
 }  // namespace
