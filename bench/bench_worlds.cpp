@@ -142,7 +142,9 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     }
 };
 
-double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
+double Ratio(double a, double b) {
+    return b > 0.0 ? a / b : 0.0;
+}
 
 }  // namespace
 

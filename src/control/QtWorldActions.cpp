@@ -19,7 +19,9 @@ namespace {
 
 const QString kFilter = QStringLiteral("Миры Ambrel2 (*.a2w)");
 
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string Local(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 }  // namespace
 

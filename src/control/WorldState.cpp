@@ -64,9 +64,8 @@ std::vector<uint8_t> ControlModel::EncodeControls(bool betweenFramesOfRun) const
 }
 
 // Every control of this window must be there with its kind; nothing else may be.
-bool ControlModel::DecodeControls(const std::vector<uint8_t>& bytes,
-                                  std::vector<Control>& controls, bool& continueRun,
-                                  std::vector<std::string>& messages,
+bool ControlModel::DecodeControls(const std::vector<uint8_t>& bytes, std::vector<Control>& controls,
+                                  bool& continueRun, std::vector<std::string>& messages,
                                   std::map<std::string, std::string>& labels,
                                   int& pumpCount) const {
     ByteReader in(bytes);
@@ -75,8 +74,8 @@ bool ControlModel::DecodeControls(const std::vector<uint8_t>& bytes,
     for (uint32_t i = 0; i < count && in.Ok(); ++i) {
         Control c = GetControl(in);
         auto it = controls_.find(c.Name);
-        if (!in.Ok() || it == controls_.end() || it->second.Kind != c.Kind ||
-            c.ItemIndex < -1 || c.ItemIndex >= int(c.Items.size()))
+        if (!in.Ok() || it == controls_.end() || it->second.Kind != c.Kind || c.ItemIndex < -1 ||
+            c.ItemIndex >= int(c.Items.size()))
             return false;
         controls.push_back(std::move(c));
     }
@@ -115,8 +114,7 @@ bool ControlModel::LoadWorld(const std::string& path,
     int pumpCount = 0;
     if (loaded) {
         const std::vector<uint8_t>* bytes = loaded->Extra(kControlsTag);
-        if (!bytes ||
-            !DecodeControls(*bytes, controls, continueRun, messages, labels, pumpCount))
+        if (!bytes || !DecodeControls(*bytes, controls, continueRun, messages, labels, pumpCount))
             error = NotWhole(path);
         else if (accept)
             error = accept(*loaded);

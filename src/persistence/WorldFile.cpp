@@ -38,26 +38,31 @@ constexpr int kLevel = 1;
 // A new field of Settings needs its place in the list below.
 static_assert(sizeof(Settings) == 112);
 
-#define AMBREL_WORLD_SCALARS(X)                                                                \
-    X(Set.GreenFuelInit) X(Set.GreenFuelLoss) X(Set.GreenAdd) X(Set.GreenChild)                \
-    X(Set.RedFuelInit) X(Set.RedFuelLoss) X(Set.RedAdd) X(Set.RedChild) X(Set.StepPrice)       \
-    X(Set.BrainPrice) X(Set.MaxAge) X(Set.MutationValue) X(Set.FFDiscount) X(Set.MemSteps)     \
-    X(Set.KG) X(Set.KB) X(Set.FieldMask) X(Set.GreenInflow) X(Set.TotalInflow) X(Set.Bg)       \
-    X(Set.Trace) X(Set.ShowAge) X(Set.ShowMass) X(Set.Two) X(Set.GreenOn) X(Set.Path)          \
-    X(Set.Eaten) X(Set.Born) X(Set.OnlyBest) X(Set.GreenMove) X(Set.GreenBars)                 \
-    X(Set.GreenNear) X(Set.GreenOnMarks) X(Set.PredatorOn) X(Set.MutateLoop) X(Set.Marks)      \
-    X(Set.MarkErase) X(Set.Darvin) X(Set.DNA) X(Set.MemOn) X(Set.MemRecur) X(Set.NoDirect)     \
-    X(Set.Rsfx) X(Set.Sigm) X(Set.RXY) X(Set.RRandom) X(Set.RTime) X(Set.RBg) X(Set.RNeig)     \
-    X(Set.RFuel) X(Set.RSayListen) X(Set.ScaleAuto) X(Set.ImageScale)                          \
-    X(Rand.Seed)                                                                               \
-    X(KindStats[0].FuelSum) X(KindStats[0].CarnivoreFuelSum) X(KindStats[0].Head)              \
-    X(KindStats[1].FuelSum) X(KindStats[1].CarnivoreFuelSum) X(KindStats[1].Head)              \
-    X(LiveCount) X(BlueCount) X(BlueTotal) X(Iteration)                                        \
-    X(Best) X(BestFF) X(BestLost) X(MaxAgeSeen) X(MaxFuelSeen) X(GenVersion)                   \
-    X(BrainLoad) X(WanderX) X(WanderY) X(ReadDepth) X(FaceColor) X(FieldPictureMade)           \
-    X(MassHistory) X(CarnHistory) X(BestFFHistory)                                             \
-    X(StatX) X(BlueMassPeak) X(VScale) X(FrameSkip) X(TimerTicks) X(Painting)                  \
-    X(PumpCounter) X(Current) X(WalkNext) X(DisplayedFrame)
+#define AMBREL_WORLD_SCALARS(X)                                                                    \
+    X(Set.GreenFuelInit)                                                                           \
+    X(Set.GreenFuelLoss) X(Set.GreenAdd) X(Set.GreenChild) X(Set.RedFuelInit) X(                   \
+        Set.RedFuelLoss) X(Set.RedAdd) X(Set.RedChild) X(Set.StepPrice) X(Set.BrainPrice)          \
+        X(Set.MaxAge) X(Set.MutationValue) X(Set.FFDiscount) X(Set.MemSteps) X(Set.KG) X(          \
+            Set.KB) X(Set.FieldMask) X(Set.GreenInflow) X(Set.TotalInflow) X(Set.Bg) X(Set.Trace)  \
+            X(Set.ShowAge) X(Set.ShowMass) X(Set.Two) X(Set.GreenOn) X(Set.Path) X(Set.Eaten) X(   \
+                Set.Born) X(Set.OnlyBest) X(Set.GreenMove) X(Set.GreenBars) X(Set.GreenNear)       \
+                X(Set.GreenOnMarks) X(Set.PredatorOn) X(Set.MutateLoop) X(Set.Marks) X(            \
+                    Set.MarkErase) X(Set.Darvin) X(Set.DNA) X(Set.MemOn) X(Set.MemRecur)           \
+                    X(Set.NoDirect) X(Set.Rsfx) X(Set.Sigm) X(                                     \
+                        Set.RXY) X(Set.RRandom) X(Set.RTime) X(Set.RBg) X(Set.RNeig) X(Set.RFuel)  \
+                        X(Set.RSayListen) X(Set.ScaleAuto) X(Set.ImageScale) X(Rand.Seed) X(       \
+                            KindStats[0].FuelSum) X(KindStats[0].CarnivoreFuelSum)                 \
+                            X(KindStats[0].Head) X(KindStats[1].FuelSum)                           \
+                                X(KindStats[1].CarnivoreFuelSum) X(KindStats[1].Head) X(LiveCount) \
+                                    X(BlueCount) X(BlueTotal) X(Iteration) X(Best) X(              \
+                                        BestFF) X(BestLost) X(MaxAgeSeen) X(MaxFuelSeen)           \
+                                        X(GenVersion) X(BrainLoad) X(WanderX) X(WanderY)           \
+                                            X(ReadDepth) X(FaceColor) X(FieldPictureMade)          \
+                                                X(MassHistory) X(CarnHistory) X(BestFFHistory)     \
+                                                    X(StatX) X(BlueMassPeak) X(VScale)             \
+                                                        X(FrameSkip) X(TimerTicks) X(Painting)     \
+                                                            X(PumpCounter) X(Current) X(WalkNext)  \
+                                                                X(DisplayedFrame)
 
 // The pictures of a world, in the order of their section.
 template <typename W>
@@ -96,7 +101,9 @@ uint32_t Crc(uint32_t crc, const void* data, size_t size) {
     return crc;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 // ---------------------------------------------------------------- saving
 
@@ -160,8 +167,8 @@ std::vector<Piece> RecordPieces(const CreaturePool& pool) {
     std::vector<Piece> pieces;
     const uint32_t fresh = pool.NextFresh();
     for (uint32_t first = 1; first < fresh;) {
-        const uint32_t end = std::min<uint32_t>(fresh, (first / CreaturePool::kChunk + 1) *
-                                                           CreaturePool::kChunk);
+        const uint32_t end =
+            std::min<uint32_t>(fresh, (first / CreaturePool::kChunk + 1) * CreaturePool::kChunk);
         pieces.push_back({const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(&pool[first])),
                           size_t(end - first) * sizeof(Creature)});
         first = end;
@@ -204,15 +211,14 @@ void CompressBlock(ZSTD_CCtx* context, OutBlock& block) {
         block.Failed = true;
         return;
     }
-    const size_t stored =
-        ZSTD_compressCCtx(context, block.Stored.data() + kBlockHeaderBytes,
-                          block.Stored.size() - kBlockHeaderBytes, block.Raw, block.RawSize, kLevel);
+    const size_t stored = ZSTD_compressCCtx(context, block.Stored.data() + kBlockHeaderBytes,
+                                            block.Stored.size() - kBlockHeaderBytes, block.Raw,
+                                            block.RawSize, kLevel);
     if (ZSTD_isError(stored)) {
         block.Failed = true;
         return;
     }
-    const uint32_t sizes[2] = {static_cast<uint32_t>(block.RawSize),
-                               static_cast<uint32_t>(stored)};
+    const uint32_t sizes[2] = {static_cast<uint32_t>(block.RawSize), static_cast<uint32_t>(stored)};
     std::memcpy(block.Stored.data(), sizes, sizeof sizes);
     block.Stored.resize(kBlockHeaderBytes + stored);
     block.Crc = Crc(0, block.Stored.data(), block.Stored.size());
@@ -411,7 +417,8 @@ class FileReader {
             }
             size_ = size_t(info.st_size);
             for (size_t at = 0; at < size_ && error == 0;) {
-                const ssize_t n = ::read(fd, bytes_.get() + at, std::min<size_t>(size_ - at, 64 << 20));
+                const ssize_t n =
+                    ::read(fd, bytes_.get() + at, std::min<size_t>(size_ - at, 64 << 20));
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) error = errno;
                 if (n == 0) size_ = at;  // the file shrank while read
@@ -433,7 +440,8 @@ class FileReader {
         const uint32_t version = in.Get<uint32_t>();
         if (!in.Ok()) throw Truncated("its header");
         if (version > kWorldFormatVersion)
-            throw Refusal{Quoted(path_) + " was saved by a newer version of Ambrel2 (world file format " +
+            throw Refusal{Quoted(path_) +
+                          " was saved by a newer version of Ambrel2 (world file format " +
                           std::to_string(version) + "; this version reads format " +
                           std::to_string(kWorldFormatVersion) + " and older)"};
         const uint32_t textSize = in.Get<uint32_t>();
@@ -514,8 +522,9 @@ class FileReader {
     void Decode(const InSection& s, const std::vector<Piece>& pieces) const {
         uint64_t room = 0;
         for (const Piece& p : pieces) room += p.Size;
-        if (room != s.Raw) throw Refusal{Quoted(path_) + " does not hold a whole world (" +
-                                         Where(IndexOf(s), s.Tag) + " has the wrong size)"};
+        if (room != s.Raw)
+            throw Refusal{Quoted(path_) + " does not hold a whole world (" +
+                          Where(IndexOf(s), s.Tag) + " has the wrong size)"};
         const std::vector<InBlock> blocks = Blocks(s);
         std::vector<uint32_t> crcs(blocks.size());
         std::atomic<bool> failed{false};
@@ -557,7 +566,8 @@ class FileReader {
         const size_t srcSize = b.StoredSize - kBlockHeaderBytes;
         uint64_t start = 0;
         size_t p = 0;
-        while (p < pieces.size() && start + pieces[p].Size <= b.RawOffset) start += pieces[p++].Size;
+        while (p < pieces.size() && start + pieces[p].Size <= b.RawOffset)
+            start += pieces[p++].Size;
         if (p < pieces.size() && b.RawOffset + b.RawSize <= start + pieces[p].Size) {
             const size_t n = ZSTD_decompressDCtx(context, pieces[p].Data + (b.RawOffset - start),
                                                  b.RawSize, src, srcSize);
@@ -700,9 +710,9 @@ void DecodePictures(const FileReader& file, World& w, WorldCheck& check) {
         const int32_t width = in.Get<int32_t>();
         const int32_t height = in.Get<int32_t>();
         const auto [wantW, wantH] = sizes[i++];
-        const bool fits = wantW < 0 ? width >= 0 && height >= 0 && width <= 1 << 15 &&
-                                          height <= 1 << 15
-                                    : width == wantW && height == wantH;
+        const bool fits = wantW < 0
+                              ? width >= 0 && height >= 0 && width <= 1 << 15 && height <= 1 << 15
+                              : width == wantW && height == wantH;
         check.Require(in.Ok() && fits && in.Left() / 4 >= size_t(width) * size_t(height), "PICT");
         p->Reset(width, height);
         in.GetBytes(p->Words().data(), p->Words().size() * sizeof(uint32_t));
@@ -770,9 +780,8 @@ std::unique_ptr<LoadedWorld> ReadWorldFile(const std::string& path, std::string&
         DecodeEnd(file);
         DecodeScalars(file, w, check);
         DecodePool(file, w, check);
-        file.Decode(file.Section("GRID"),
-                    {{reinterpret_cast<uint8_t*>(w.GridData.data()),
-                      w.GridData.size() * sizeof(CreatureId)}});
+        file.Decode(file.Section("GRID"), {{reinterpret_cast<uint8_t*>(w.GridData.data()),
+                                            w.GridData.size() * sizeof(CreatureId)}});
         DecodePictures(file, w, check);
         if (progress) progress(0.6);
         DecodeRecords(file, w);

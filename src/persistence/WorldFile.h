@@ -31,7 +31,8 @@ using WorldProgress = std::function<void(double)>;
 // result over it, so a failed save leaves the previous file whole. Returns
 // the message of a failure, or an empty string.
 std::string SaveWorldFile(const World& world, const std::string& path,
-                          const std::vector<WorldSection>& extra, const WorldProgress& progress = {});
+                          const std::vector<WorldSection>& extra,
+                          const WorldProgress& progress = {});
 
 // A world read and checked whole, not yet applied to any world.
 class LoadedWorld {

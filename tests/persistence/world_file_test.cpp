@@ -44,7 +44,8 @@ class WorldFileTest : public ControlFixture {
         model->MouseDown(MouseButton::Left, 100, 100);
         model->MouseUp();
         RunFrames(60);
-        ASSERT_FALSE(world.Pool.FreeList().empty()) << world.Iteration << " " << world.LiveCount << " " << model->MessagesShown.size();
+        ASSERT_FALSE(world.Pool.FreeList().empty())
+            << world.Iteration << " " << world.LiveCount << " " << model->MessagesShown.size();
         path = folder.Path() + "/w.a2w";
         ASSERT_TRUE(model->SaveWorld(path, false));
         reference = ReadFile(path);
@@ -102,8 +103,8 @@ TEST_F(WorldFileTest, ALoadedWorldSavesAsTheSameBytes) {
 TEST_F(WorldFileTest, HoldsEverySectionOnce) {
     std::vector<std::string> tags;
     for (const auto& s : Sections()) tags.push_back(s.Tag);
-    EXPECT_EQ(tags, (std::vector<std::string>{"WRLD", "POOL", "GRID", "PICT", "RECS", "CTRL",
-                                              "END "}));
+    EXPECT_EQ(tags,
+              (std::vector<std::string>{"WRLD", "POOL", "GRID", "PICT", "RECS", "CTRL", "END "}));
 }
 
 // Every section cut inside its header, inside its bytes and just before it;
@@ -140,8 +141,8 @@ TEST_F(WorldFileTest, RefusesANewerFormatWhateverFollows) {
     std::string newer = reference;
     const uint32_t version = kWorldFormatVersion + 1;
     std::memcpy(newer.data() + 8, &version, 4);
-    const uint32_t crc = uint32_t(
-        crc32(0, reinterpret_cast<const Bytef*>(newer.data()), uInt(headerBytes - 4)));
+    const uint32_t crc =
+        uint32_t(crc32(0, reinterpret_cast<const Bytef*>(newer.data()), uInt(headerBytes - 4)));
     std::memcpy(newer.data() + headerBytes - 4, &crc, 4);
     ExpectRefused(newer, "was saved by a newer version of Ambrel2 (world file format 2");
     ExpectRefused(newer.substr(0, 12), "newer version");

@@ -61,10 +61,9 @@ const std::vector<std::string> kCompared = {"dump.json", "records.bin", "gene.bi
                                             "bg.raw",    "graph.raw",   "brain.raw", "Ambrel2.dna"};
 
 std::vector<std::string> Outputs() {
-    return {"--dump",  "dump.json", "--records",    "records.bin", "--default-gene",
-            "gene.bin", "--field",  "field.raw",    "--background", "bg.raw",
-            "--graph", "graph.raw", "--brain",      "brain.raw",   "--stats",
-            "stats.csv"};
+    return {"--dump",  "dump.json", "--records",    "records.bin", "--default-gene", "gene.bin",
+            "--field", "field.raw", "--background", "bg.raw",      "--graph",        "graph.raw",
+            "--brain", "brain.raw", "--stats",      "stats.csv"};
 }
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -100,12 +99,14 @@ void ExpectSameOutputs(const fs::path& a, const fs::path& b) {
 
 struct Continuation {
     const char* name;
-    std::vector<std::string> before;  // the actions up to the first run
-    int k;                            // frames before the save
-    int m;                            // frames after it
+    std::vector<std::string> before;        // the actions up to the first run
+    int k;                                  // frames before the save
+    int m;                                  // frames after it
     std::vector<std::string> between = {};  // actions after the load, before the second run
 };
-void PrintTo(const Continuation& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Continuation& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WorldContinuation : public ::testing::TestWithParam<Continuation> {};
 
@@ -129,8 +130,7 @@ TEST_P(WorldContinuation, ALoadedWorldGoesOnAsTheWholeRun) {
     ASSERT_EQ(RunSim(whole, Concat(args, Outputs())).status, 0);
 
     const fs::path split = NewFolder(root, "split");
-    args = Concat(Concat(clock, c.before),
-                  {"--run", std::to_string(c.k), "--save-world", "w.a2w"});
+    args = Concat(Concat(clock, c.before), {"--run", std::to_string(c.k), "--save-world", "w.a2w"});
     const SimResult saved = RunSim(split, args);
     ASSERT_EQ(saved.status, 0) << saved.err;
     args = Concat(Concat(clock, {"--load-world", "w.a2w"}), c.between);
@@ -144,8 +144,7 @@ TEST_P(WorldContinuation, ALoadedWorldGoesOnAsTheWholeRun) {
     if (!c.between.empty() || c.k + c.m <= 2) return;
     // In one process the run goes on past the save just the same.
     const fs::path inProcess = NewFolder(root, "inprocess");
-    args = Concat(Concat(clock, c.before),
-                  {"--run", std::to_string(c.k), "--save-world", "w.a2w"});
+    args = Concat(Concat(clock, c.before), {"--run", std::to_string(c.k), "--save-world", "w.a2w"});
     args = Concat(Concat(args, c.between), {"--run", std::to_string(c.m)});
     ASSERT_EQ(RunSim(inProcess, Concat(args, Outputs())).status, 0);
     ExpectSameOutputs(whole, inProcess);
@@ -154,25 +153,26 @@ TEST_P(WorldContinuation, ALoadedWorldGoesOnAsTheWholeRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPreset, WorldContinuation,
-    ::testing::Values(
-        Continuation{"default", {"--preset", "default", "--seed", "7"}, 61, 60},
-        Continuation{"waves", {"--preset", "waves", "--seed", "-3"}, 61, 60},
-        Continuation{"feer", {"--preset", "feer", "--seed", "11"}, 81, 80},
-        Continuation{"bars", {"--preset", "bars", "--seed", "5"}, 61, 60},
-        Continuation{"boot", {"--preset", "boot", "--seed", "42"}, 401, 400},
-        Continuation{"test",
-                     {"--preset", "test", "--place", "left", "300", "300", "--drag", "left", "10",
-                      "10", "20", "20", "30", "25"},
-                     41, 40},
-        Continuation{"128",
-                     {"--preset", "128", "--seed", "9"},
-                     201,
-                     150,
-                     {"--set", "cbSigm=on", "--set", "eStepPrice=1,5"}},
-        Continuation{"32mark", {"--preset", "32mark", "--seed", "2"}, 401, 400},
-        // The cap: after the load every birth of the frame reuses the newest
-        // blue's record, so record indices and the free list show in what follows.
-        Continuation{"cap", {"--set", "eGreenAdd=0", "--set", "eRedAdd=100100"}, 1, 1}),
+    ::testing::Values(Continuation{"default", {"--preset", "default", "--seed", "7"}, 61, 60},
+                      Continuation{"waves", {"--preset", "waves", "--seed", "-3"}, 61, 60},
+                      Continuation{"feer", {"--preset", "feer", "--seed", "11"}, 81, 80},
+                      Continuation{"bars", {"--preset", "bars", "--seed", "5"}, 61, 60},
+                      Continuation{"boot", {"--preset", "boot", "--seed", "42"}, 401, 400},
+                      Continuation{"test",
+                                   {"--preset", "test", "--place", "left", "300", "300", "--drag",
+                                    "left", "10", "10", "20", "20", "30", "25"},
+                                   41,
+                                   40},
+                      Continuation{"128",
+                                   {"--preset", "128", "--seed", "9"},
+                                   201,
+                                   150,
+                                   {"--set", "cbSigm=on", "--set", "eStepPrice=1,5"}},
+                      Continuation{"32mark", {"--preset", "32mark", "--seed", "2"}, 401, 400},
+                      // The cap: after the load every birth of the frame reuses the newest
+                      // blue's record, so record indices and the free list show in what follows.
+                      Continuation{
+                          "cap", {"--set", "eGreenAdd=0", "--set", "eRedAdd=100100"}, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WorldSim, ARunAfterALoadOfAnIdleWorldTakesItsSeedAgain) {
@@ -190,11 +190,11 @@ TEST(WorldSim, ARunAfterALoadOfAnIdleWorldTakesItsSeedAgain) {
                              "--save-world", "w.a2w"})
                   .status,
               0);
-    ASSERT_EQ(RunSim(split, Concat({"--clock-ms-per-frame", "40", "--load-world", "w.a2w",
-                                    "--run", "20"},
-                                   Outputs()))
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunSim(split, Concat({"--clock-ms-per-frame", "40", "--load-world", "w.a2w", "--run", "20"},
+                             Outputs()))
+            .status,
+        0);
     ExpectSameOutputs(whole, split);
 }
 
@@ -203,12 +203,12 @@ TEST(WorldSim, ARefusedLoadIsAMessageAndChangesNothing) {
     const fs::path folder = NewFolder(root, "f");
     const fs::path other = NewFolder(root, "g");
     { std::ofstream(folder / "bad.a2w") << "AMBREL2W\x01"; }
-    const std::vector<std::string> run = {"--clock-ms-per-frame", "40", "--seed", "3", "--run",
-                                          "30"};
+    const std::vector<std::string> run = {
+        "--clock-ms-per-frame", "40", "--seed", "3", "--run", "30"};
     ASSERT_EQ(RunSim(other, Concat(run, {"--dump", "plain.json"})).status, 0);
-    const SimResult r = RunSim(folder, Concat(Concat(run, {"--load-world", "bad.a2w",
-                                                           "--load-world", "missing.a2w"}),
-                                              {"--dump", "refused.json"}));
+    const SimResult r = RunSim(
+        folder, Concat(Concat(run, {"--load-world", "bad.a2w", "--load-world", "missing.a2w"}),
+                       {"--dump", "refused.json"}));
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("'bad.a2w' is truncated (its header)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("File not found"), std::string::npos) << r.err;

@@ -64,9 +64,8 @@ struct Window {
         model->FrameEndHook = nullptr;
     }
     void Choose(const std::string& path) {
-        actions->ChooseSavePath = actions->ChooseOpenPath = [path] {
-            return QString::fromStdString(path);
-        };
+        actions->ChooseSavePath =
+            actions->ChooseOpenPath = [path] { return QString::fromStdString(path); };
     }
     // The whole state as the world file holds it.
     std::string Saved(const char* name) {
