@@ -38,31 +38,28 @@ constexpr int kLevel = 1;
 // A new field of Settings needs its place in the list below.
 static_assert(sizeof(Settings) == 112);
 
-#define AMBREL_WORLD_SCALARS(X)                                                                    \
-    X(Set.GreenFuelInit)                                                                           \
-    X(Set.GreenFuelLoss) X(Set.GreenAdd) X(Set.GreenChild) X(Set.RedFuelInit) X(                   \
-        Set.RedFuelLoss) X(Set.RedAdd) X(Set.RedChild) X(Set.StepPrice) X(Set.BrainPrice)          \
-        X(Set.MaxAge) X(Set.MutationValue) X(Set.FFDiscount) X(Set.MemSteps) X(Set.KG) X(          \
-            Set.KB) X(Set.FieldMask) X(Set.GreenInflow) X(Set.TotalInflow) X(Set.Bg) X(Set.Trace)  \
-            X(Set.ShowAge) X(Set.ShowMass) X(Set.Two) X(Set.GreenOn) X(Set.Path) X(Set.Eaten) X(   \
-                Set.Born) X(Set.OnlyBest) X(Set.GreenMove) X(Set.GreenBars) X(Set.GreenNear)       \
-                X(Set.GreenOnMarks) X(Set.PredatorOn) X(Set.MutateLoop) X(Set.Marks) X(            \
-                    Set.MarkErase) X(Set.Darvin) X(Set.DNA) X(Set.MemOn) X(Set.MemRecur)           \
-                    X(Set.NoDirect) X(Set.Rsfx) X(Set.Sigm) X(                                     \
-                        Set.RXY) X(Set.RRandom) X(Set.RTime) X(Set.RBg) X(Set.RNeig) X(Set.RFuel)  \
-                        X(Set.RSayListen) X(Set.ScaleAuto) X(Set.ImageScale) X(Rand.Seed) X(       \
-                            KindStats[0].FuelSum) X(KindStats[0].CarnivoreFuelSum)                 \
-                            X(KindStats[0].Head) X(KindStats[1].FuelSum)                           \
-                                X(KindStats[1].CarnivoreFuelSum) X(KindStats[1].Head) X(LiveCount) \
-                                    X(BlueCount) X(BlueTotal) X(Iteration) X(Best) X(              \
-                                        BestFF) X(BestLost) X(MaxAgeSeen) X(MaxFuelSeen)           \
-                                        X(GenVersion) X(BrainLoad) X(WanderX) X(WanderY)           \
-                                            X(ReadDepth) X(FaceColor) X(FieldPictureMade)          \
-                                                X(MassHistory) X(CarnHistory) X(BestFFHistory)     \
-                                                    X(StatX) X(BlueMassPeak) X(VScale)             \
-                                                        X(FrameSkip) X(TimerTicks) X(Painting)     \
-                                                            X(PumpCounter) X(Current) X(WalkNext)  \
-                                                                X(DisplayedFrame)
+// clang-format off
+#define AMBREL_WORLD_SCALARS(X)                                                                \
+    X(Set.GreenFuelInit) X(Set.GreenFuelLoss) X(Set.GreenAdd) X(Set.GreenChild)                \
+    X(Set.RedFuelInit) X(Set.RedFuelLoss) X(Set.RedAdd) X(Set.RedChild) X(Set.StepPrice)       \
+    X(Set.BrainPrice) X(Set.MaxAge) X(Set.MutationValue) X(Set.FFDiscount) X(Set.MemSteps)     \
+    X(Set.KG) X(Set.KB) X(Set.FieldMask) X(Set.GreenInflow) X(Set.TotalInflow) X(Set.Bg)       \
+    X(Set.Trace) X(Set.ShowAge) X(Set.ShowMass) X(Set.Two) X(Set.GreenOn) X(Set.Path)          \
+    X(Set.Eaten) X(Set.Born) X(Set.OnlyBest) X(Set.GreenMove) X(Set.GreenBars)                 \
+    X(Set.GreenNear) X(Set.GreenOnMarks) X(Set.PredatorOn) X(Set.MutateLoop) X(Set.Marks)      \
+    X(Set.MarkErase) X(Set.Darvin) X(Set.DNA) X(Set.MemOn) X(Set.MemRecur) X(Set.NoDirect)     \
+    X(Set.Rsfx) X(Set.Sigm) X(Set.RXY) X(Set.RRandom) X(Set.RTime) X(Set.RBg) X(Set.RNeig)     \
+    X(Set.RFuel) X(Set.RSayListen) X(Set.ScaleAuto) X(Set.ImageScale)                          \
+    X(Rand.Seed)                                                                               \
+    X(KindStats[0].FuelSum) X(KindStats[0].CarnivoreFuelSum) X(KindStats[0].Head)              \
+    X(KindStats[1].FuelSum) X(KindStats[1].CarnivoreFuelSum) X(KindStats[1].Head)              \
+    X(LiveCount) X(BlueCount) X(BlueTotal) X(Iteration)                                        \
+    X(Best) X(BestFF) X(BestLost) X(MaxAgeSeen) X(MaxFuelSeen) X(GenVersion)                   \
+    X(BrainLoad) X(WanderX) X(WanderY) X(ReadDepth) X(FaceColor) X(FieldPictureMade)           \
+    X(MassHistory) X(CarnHistory) X(BestFFHistory)                                             \
+    X(StatX) X(BlueMassPeak) X(VScale) X(FrameSkip) X(TimerTicks) X(Painting)                  \
+    X(PumpCounter) X(Current) X(WalkNext) X(DisplayedFrame)
+// clang-format on
 
 // The pictures of a world, in the order of their section.
 template <typename W>
@@ -409,6 +406,15 @@ class FileReader {
         struct stat info;
         int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
         if (error == 0) {
+            // A big file of another kind is refused before it is read.
+            uint8_t start[12];
+            const ssize_t n = ::pread(fd, start, sizeof start, 0);
+            try {
+                if (n >= 0) CheckIdentity(start, size_t(n));
+            } catch (const Refusal&) {
+                ::close(fd);
+                throw;
+            }
             try {
                 bytes_.reset(new uint8_t[size_t(info.st_size) + 1]);
             } catch (const std::bad_alloc&) {
@@ -431,9 +437,9 @@ class FileReader {
         if (error != 0) throw Refusal{FileErrorText(error)};
     }
 
-    // The header and the table of sections; every length checked.
-    void Parse() {
-        ByteReader in(bytes_.get(), size_);
+    // The magic and the format version, which every format keeps in place.
+    void CheckIdentity(const uint8_t* bytes, size_t size) const {
+        ByteReader in(bytes, size);
         char magic[sizeof kMagic];
         if (!in.GetBytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0)
             throw NotAWorld();
@@ -444,6 +450,17 @@ class FileReader {
                           " was saved by a newer version of Ambrel2 (world file format " +
                           std::to_string(version) + "; this version reads format " +
                           std::to_string(kWorldFormatVersion) + " and older)"};
+    }
+
+    // The header and the table of sections; every length checked.
+    void Parse() {
+        CheckIdentity(bytes_.get(), size_);
+        ByteReader in(bytes_.get() + 12, size_ - std::min<size_t>(size_, 12));
+        const uint32_t version = [&] {
+            uint32_t v;
+            std::memcpy(&v, bytes_.get() + 8, 4);
+            return v;
+        }();
         const uint32_t textSize = in.Get<uint32_t>();
         if (in.Ok() && textSize > kMaxVersionText) throw Damaged("its header");
         programVersion_.resize(in.Ok() ? textSize : 0);
