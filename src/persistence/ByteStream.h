@@ -60,6 +60,7 @@ class ByteReader {
         value = byte == 1;
     }
     bool GetBytes(void* data, size_t size) {
+        if (size == 0) return ok_;  // data may be null then
         if (!ok_ || Left() < size) {
             ok_ = false;
             std::memset(data, 0, size);

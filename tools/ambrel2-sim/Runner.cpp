@@ -58,7 +58,7 @@ class Clock {
         return {kClockTag, std::move(out.Bytes())};
     }
     // Checks the section of a loaded file; Apply() takes it over.
-    std::string Accept(const LoadedWorld& loaded) {
+    std::string Accept(const LoadedWorld& loaded, const std::string& path) {
         pending_ = 0;
         const std::vector<uint8_t>* bytes = loaded.Extra(kClockTag);
         if (!bytes) return {};
@@ -68,7 +68,7 @@ class Clock {
         const int64_t since = in.Get<int64_t>();
         const int64_t unitsPerMs = in.Get<int64_t>();
         if (!in.Finished() || unitsPerMs <= 0 || since < 0)
-            return "the world file's clock section is inconsistent";
+            return "'" + path + "' does not hold a whole world (section CLCK is inconsistent)";
         if (wasVirtual && step_) pending_ = since * step_->UnitsPerMs / unitsPerMs;
         return {};
     }
@@ -297,7 +297,7 @@ class Session {
     }
 
     void LoadWorld(const std::string& path) {
-        if (model_.LoadWorld(path, [this](const LoadedWorld& l) { return clock_.Accept(l); }))
+        if (model_.LoadWorld(path, [&](const LoadedWorld& l) { return clock_.Accept(l, path); }))
             clock_.Apply();
     }
 
