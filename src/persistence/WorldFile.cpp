@@ -73,17 +73,23 @@ struct Piece {
 };
 
 // Runs f(i) for i in [0, count) on up to eight threads, this one included.
+// This thread tells tick the share of items done after each of its own.
 template <typename F>
-void ParallelFor(size_t count, F&& f) {
+void ParallelFor(size_t count, F&& f, const std::function<void(double)>& tick = {}) {
     const size_t threads =
         std::min<size_t>({count, 8, std::max(1u, std::thread::hardware_concurrency())});
     std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < count; i = next++) f(i);
+    std::atomic<size_t> done{0};
+    auto work = [&](bool caller) {
+        for (size_t i = next++; i < count; i = next++) {
+            f(i);
+            const size_t finished = ++done;
+            if (caller && tick) tick(double(finished) / double(count));
+        }
     };
     std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work, false);
+    work(true);
     for (std::thread& t : pool) t.join();
 }
 
@@ -536,7 +542,8 @@ class FileReader {
 
     // Checks and decompresses the section into pieces that hold exactly its
     // raw bytes.
-    void Decode(const InSection& s, const std::vector<Piece>& pieces) const {
+    void Decode(const InSection& s, const std::vector<Piece>& pieces,
+                const std::function<void(double)>& tick = {}) const {
         uint64_t room = 0;
         for (const Piece& p : pieces) room += p.Size;
         if (room != s.Raw)
@@ -545,13 +552,16 @@ class FileReader {
         const std::vector<InBlock> blocks = Blocks(s);
         std::vector<uint32_t> crcs(blocks.size());
         std::atomic<bool> failed{false};
-        ParallelFor(blocks.size(), [&](size_t i) {
-            thread_local std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> context(
-                ZSTD_createDCtx(), ZSTD_freeDCtx);
-            const InBlock& b = blocks[i];
-            crcs[i] = Crc(0, b.Stored, b.StoredSize);
-            if (!context || !DecompressInto(context.get(), b, pieces)) failed = true;
-        });
+        ParallelFor(
+            blocks.size(),
+            [&](size_t i) {
+                thread_local std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> context(
+                    ZSTD_createDCtx(), ZSTD_freeDCtx);
+                const InBlock& b = blocks[i];
+                crcs[i] = Crc(0, b.Stored, b.StoredSize);
+                if (!context || !DecompressInto(context.get(), b, pieces)) failed = true;
+            },
+            tick);
         uint32_t crc = 0;
         for (size_t i = 0; i < blocks.size(); ++i)
             crc = uint32_t(crc32_combine(crc, crcs[i], z_off_t(blocks[i].StoredSize)));
@@ -737,9 +747,12 @@ void DecodePictures(const FileReader& file, World& w, WorldCheck& check) {
     check.Require(in.Finished(), "PICT");
 }
 
-void DecodeRecords(const FileReader& file, World& w) {
+// The bulk of a load: its share of the progress runs from 0.6 to 1.
+void DecodeRecords(const FileReader& file, World& w, const WorldProgress& progress) {
     std::vector<Piece> pieces = RecordPieces(w.Pool);
-    file.Decode(file.Section("RECS"), pieces);
+    std::function<void(double)> tick;
+    if (progress) tick = [&](double done) { progress(0.6 + 0.4 * done); };
+    file.Decode(file.Section("RECS"), pieces, tick);
 }
 
 void DecodeEnd(const FileReader& file) {
@@ -801,7 +814,7 @@ std::unique_ptr<LoadedWorld> ReadWorldFile(const std::string& path, std::string&
                                             w.GridData.size() * sizeof(CreatureId)}});
         DecodePictures(file, w, check);
         if (progress) progress(0.6);
-        DecodeRecords(file, w);
+        DecodeRecords(file, w, progress);
         check.Records();
         check.Lists();
         static const std::string kEngineTags[] = {"WRLD", "POOL", "GRID", "PICT", "RECS", "END "};
