@@ -207,23 +207,25 @@ std::vector<OutBlock> SplitIntoBlocks(const std::vector<OutSection>& sections) {
     return blocks;
 }
 
-void CompressBlock(ZSTD_CCtx* context, OutBlock& block) {
-    try {
-        block.Stored.resize(kBlockHeaderBytes + ZSTD_compressBound(block.RawSize));
-    } catch (const std::bad_alloc&) {
-        block.Failed = true;
-        return;
-    }
-    const size_t stored = ZSTD_compressCCtx(context, block.Stored.data() + kBlockHeaderBytes,
-                                            block.Stored.size() - kBlockHeaderBytes, block.Raw,
-                                            block.RawSize, kLevel);
+// Compressed into the worker's scratch room, then kept at its own size, so
+// that blocks waiting for the writer hold only their compressed bytes.
+void CompressBlock(ZSTD_CCtx* context, std::vector<uint8_t>& scratch, OutBlock& block) {
+    const size_t bound = ZSTD_compressBound(block.RawSize);
+    const size_t stored = ZSTD_compressCCtx(
+        context, scratch.data(), std::min(bound, scratch.size()), block.Raw, block.RawSize, kLevel);
     if (ZSTD_isError(stored)) {
         block.Failed = true;
         return;
     }
     const uint32_t sizes[2] = {static_cast<uint32_t>(block.RawSize), static_cast<uint32_t>(stored)};
+    try {
+        block.Stored.resize(kBlockHeaderBytes + stored);
+    } catch (const std::bad_alloc&) {
+        block.Failed = true;
+        return;
+    }
     std::memcpy(block.Stored.data(), sizes, sizeof sizes);
-    block.Stored.resize(kBlockHeaderBytes + stored);
+    std::memcpy(block.Stored.data() + kBlockHeaderBytes, scratch.data(), stored);
     block.Crc = Crc(0, block.Stored.data(), block.Stored.size());
 }
 
@@ -300,11 +302,18 @@ class SectionWriter {
   private:
     void Compress() {
         ZSTD_CCtx* context = ZSTD_createCCtx();
+        std::vector<uint8_t> scratch;
+        try {
+            scratch.resize(ZSTD_compressBound(kBlockBytes));
+        } catch (const std::bad_alloc&) {
+            ZSTD_freeCCtx(context);
+            context = nullptr;
+        }
         for (size_t i = next_++; i < blocks_.size() && !stop_; i = next_++) {
             if (context == nullptr)
                 blocks_[i].Failed = true;
             else
-                CompressBlock(context, blocks_[i]);
+                CompressBlock(context, scratch, blocks_[i]);
             {
                 std::lock_guard lock(mutex_);
                 done_[i] = true;

@@ -44,6 +44,8 @@ struct Window {
         model = std::make_unique<ControlModel>(world);
         window = std::make_unique<MainWindow>(*model);
         window->show();
+        // Its ticks would count into TimerTicks between two saves of one state.
+        window->Form().Timer1()->stop();
         actions = window->findChild<WorldActions*>();
         if (!actions) qFatal("no world actions");
     }
