@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/BestView.h"
+#include "persistence/WorldFile.h"
 #include "world/Host.h"
 #include "world/World.h"
 
@@ -96,6 +97,23 @@ class ControlModel : public Host {
     bool RunPreset(std::string_view button);
     void TestLines();
 
+    // World files (WorldState.cpp): the engine's state with every control.
+    // A failure is shown as a message and changes nothing. betweenFramesOfRun
+    // marks a save at the end of a frame of a run that goes on: the next run
+    // after loading it continues with the generator instead of eRandomSeed.
+    // accept sees a loaded file before anything changes and refuses it with a
+    // message of its own.
+    bool SaveWorld(const std::string& path, bool betweenFramesOfRun,
+                   const std::vector<WorldSection>& extra = {},
+                   const WorldProgress& progress = {});
+    bool LoadWorld(const std::string& path,
+                   const std::function<std::string(const LoadedWorld&)>& accept = {},
+                   const WorldProgress& progress = {});
+    // The next run keeps the generator as it stands (a run saved between frames).
+    bool ContinueRun = false;
+    // Runs once at the end of the current frame of a run, or when the run ends first.
+    std::function<void()> AtFrameEnd;
+
     // Hooks of the front end.
     std::function<void()> PumpHook;                          // dispatch pending input
     std::function<void(const std::string&)> MessageHook;     // show a message box
@@ -158,6 +176,12 @@ class ControlModel : public Host {
     void cbMemOnClick();
     void bOpenBgClick();
     void ChooseMemSteps(int index);
+
+    // World files.
+    std::vector<uint8_t> EncodeControls(bool betweenFramesOfRun) const;
+    bool DecodeControls(const std::vector<uint8_t>& bytes, std::vector<Control>& controls,
+                        bool& continueRun, std::vector<std::string>& messages,
+                        std::map<std::string, std::string>& labels, int& pumpCount) const;
 
     // Mouse placement on pb.
     void PlaceAt(int x, int y);

@@ -9,6 +9,7 @@
 #include "control/QtHistoryChartWindow.h"
 #include "control/QtTranslations.h"
 #include "control/QtVideoRecording.h"
+#include "control/QtWorldActions.h"
 #include "control/Unit1.h"
 
 namespace ambrel {
@@ -18,6 +19,7 @@ MainWindow::MainWindow(ControlModel& model, QWidget* parent)
     InstallQtTranslations();
     fileMenu_ = menuBar()->addMenu(QStringLiteral("Файл"));
     viewMenu_ = menuBar()->addMenu(QStringLiteral("Вид"));
+    InstallWorldActions(*this);
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(false);

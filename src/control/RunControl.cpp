@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <utility>
 
 #include "control/ControlModel.h"
 #include "core/NumberText.h"
@@ -74,14 +75,17 @@ void ControlModel::bStartStopClick() {
 }
 
 void ControlModel::RunLoop() {
-    const std::string seedText = Get("eRandomSeed").Text;
-    const std::optional<int32_t> seed = TextToInt(seedText);
-    if (!seed) {
-        Report(NotIntMessage(seedText), {"eRandomSeed"});
-        SetCaption("bStartStop", kCaptionStart);
-        return;
+    if (!ContinueRun) {
+        const std::string seedText = Get("eRandomSeed").Text;
+        const std::optional<int32_t> seed = TextToInt(seedText);
+        if (!seed) {
+            Report(NotIntMessage(seedText), {"eRandomSeed"});
+            SetCaption("bStartStop", kCaptionStart);
+            return;
+        }
+        world_.Rand.Seed = static_cast<uint32_t>(*seed);
     }
-    world_.Rand.Seed = static_cast<uint32_t>(*seed);
+    ContinueRun = false;
     running_ = true;
     if (RunStartHook) RunStartHook();
     while (Get("bStartStop").Text == kCaptionStop) {
@@ -91,8 +95,10 @@ void ControlModel::RunLoop() {
             break;
         }
         if (FrameEndHook) FrameEndHook();
+        if (AtFrameEnd) std::exchange(AtFrameEnd, nullptr)();
     }
     running_ = false;
+    if (AtFrameEnd) std::exchange(AtFrameEnd, nullptr)();
     const std::string caption = Get("bStartStop").Text;
     if (caption == kCaptionReset) {
         WorldReset();
@@ -112,6 +118,7 @@ void ControlModel::bResetClick() {
 }
 
 void ControlModel::WorldReset() {
+    ContinueRun = false;
     ClearBest(world_);
     ClearWorld(world_);
     world_.MaxAgeSeen = 1;

@@ -15,10 +15,6 @@
 #include "display/BestView.h"
 
 namespace ambrel {
-namespace {
-
-// Marks a short read; no errno has this value.
-constexpr int kEndOfFile = -1;
 
 std::string FileErrorText(int error) {
     switch (error) {
@@ -51,6 +47,8 @@ std::string FileErrorText(int error) {
         }
     }
 }
+
+namespace {
 
 bool Report(World& world, int error) {
     world.Window->ShowMessage(FileErrorText(error));

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,13 +17,13 @@ constexpr size_t kChunkAlloc = (kChunkBytes + kHugePage - 1) / kHugePage * kHuge
 
 void CreaturePool::ChunkFree::operator()(Creature* p) const { std::free(p); }
 
-CreaturePool::Chunk CreaturePool::NewChunk() {
+CreaturePool::Chunk CreaturePool::NewChunk(bool zeroed) {
     void* memory = std::aligned_alloc(kHugePage, kChunkAlloc);
     if (memory == nullptr) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
     madvise(memory, kChunkAlloc, MADV_HUGEPAGE);  // a hint; without it the pool works the same
 #endif
-    std::memset(memory, 0, kChunkBytes);
+    if (zeroed) std::memset(memory, 0, kChunkBytes);
     return Chunk(static_cast<Creature*>(memory));
 }
 
@@ -52,6 +53,29 @@ void CreaturePool::ReleaseAll() {
     free_.clear();
     nextFresh_ = 1;
     inUse_ = 0;
+}
+
+void CreaturePool::Restore(uint32_t nextFresh, std::vector<CreatureId> freeList,
+                           const std::vector<CreatureId>& prev,
+                           const std::vector<CreatureId>& next) {
+    const size_t chunks = (size_t(nextFresh) + kChunk - 1) / kChunk;
+    chunks_.clear();
+    for (size_t i = 0; i < chunks; ++i) chunks_.push_back(NewChunk(false));
+    // The records the caller fills are written once, not zeroed first.
+    std::memset(&(*this)[0], 0, sizeof(Creature));
+    if (chunks > 0) {
+        Creature* first = &(*this)[nextFresh - 1] + 1;
+        Creature* end = chunks_.back().get() + kChunk;
+        std::memset(static_cast<void*>(first), 0, size_t(end - first) * sizeof(Creature));
+    }
+    prev_.assign(chunks * kChunk, kNoCreature);
+    next_.assign(chunks * kChunk, kNoCreature);
+    std::copy(prev.begin(), prev.end(), prev_.begin());
+    std::copy(next.begin(), next.end(), next_.begin());
+    nextFresh_ = nextFresh;
+    inUse_ = nextFresh - 1 - freeList.size();
+    free_ = std::move(freeList);
+    free_.reserve(chunks * kChunk);  // a death never allocates
 }
 
 }  // namespace ambrel

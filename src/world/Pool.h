@@ -50,6 +50,18 @@ public:
     }
     size_t InUse() const { return inUse_; }
 
+    // What a world file keeps: the indices handed out so far and the order in
+    // which released ones come back, both visible in later histories.
+    uint32_t NextFresh() const { return nextFresh_; }
+    const std::vector<CreatureId>& FreeList() const { return free_; }
+    const std::vector<CreatureId>& PrevList() const { return prev_; }
+    const std::vector<CreatureId>& NextList() const { return next_; }
+    // A pool that hands out as the saved one did. prev and next hold
+    // nextFresh entries; records 1 .. nextFresh - 1 are left for the caller
+    // to fill, the rest are zero.
+    void Restore(uint32_t nextFresh, std::vector<CreatureId> freeList,
+                 const std::vector<CreatureId>& prev, const std::vector<CreatureId>& next);
+
 private:
     // A frame visits every record once, each on its own pages; chunks on huge
     // pages spare most of the TLB misses of that walk.
@@ -57,7 +69,7 @@ private:
         void operator()(Creature* p) const;
     };
     using Chunk = std::unique_ptr<Creature[], ChunkFree>;
-    static Chunk NewChunk();
+    static Chunk NewChunk(bool zeroed = true);
 
     std::vector<Chunk> chunks_;
     std::vector<CreatureId> prev_;

@@ -52,6 +52,13 @@ const char* const kUsage =
     "  --run N                  clicks Старт and runs exactly N frames, then stops; a file\n"
     "                           error of the automatic gene save ends the run early, as\n"
     "                           in the window\n"
+    "  --save-world FILE        saves the whole world (every creature, the Grid, the\n"
+    "                           pictures, the controls, the generator, the clock) to a\n"
+    "                           world file; saved right after a --run, it is a point\n"
+    "                           between two frames of that run, and the next --run (here\n"
+    "                           or after --load-world) goes on with the same run\n"
+    "  --load-world FILE        replaces the whole world by a world file; a damaged,\n"
+    "                           foreign or newer file gives a message, nothing changes\n"
     "\n"
     "outputs, written after all actions (FILE relative to the current folder):\n"
     "  --dump FILE              the world state as JSON: counters, Settings, every\n"
@@ -247,6 +254,10 @@ Action ParseAction(const std::string& option, Reader& in) {
         a.Kind = ActionKind::Run;
         a.Frames = in.Integer(option);
         if (a.Frames < 0) throw UsageError("--run: the number of frames must not be negative");
+    } else if (option == "--save-world" || option == "--load-world") {
+        a.Kind = option == "--save-world" ? ActionKind::SaveWorld : ActionKind::LoadWorld;
+        a.Name = in.Value(option);
+        if (a.Name.empty()) throw UsageError(option + " needs a file name");
     } else {
         throw UsageError("unknown option '" + option + "' (see --help)");
     }

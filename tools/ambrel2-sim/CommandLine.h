@@ -15,11 +15,11 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class ActionKind { Preset, Set, Click, Place, Drag, Background, Run };
+enum class ActionKind { Preset, Set, Click, Place, Drag, Background, Run, SaveWorld, LoadWorld };
 
 struct Action {
     ActionKind Kind;
-    std::string Name;   // button, control or file
+    std::string Name;   // button, control or file (--bg, --save-world, --load-world)
     std::string Value;  // --set value
     MouseButton Button = MouseButton::Left;
     std::vector<std::pair<int, int>> Points;

@@ -23,6 +23,7 @@
 #include "control/QtHistoryChart.h"
 #include "control/Unit1.h"
 #include "control/Version.h"
+#include "persistence/ByteStream.h"
 #include "platform/QtImageIO.h"
 #include "video/VideoWriter.h"
 
@@ -55,9 +56,37 @@ class Clock {
         for (; ticks_ < ns / kTickNs; ++ticks_) model_.TimerTick();
     }
 
+    // A world file keeps the virtual clock's time since its last tick, so a
+    // loaded world ticks where the saved one would have.
+    WorldSection Save() const {
+        ByteWriter out;
+        out.Put(step_.has_value());
+        out.Put(sinceTick_);
+        out.Put(step_ ? step_->UnitsPerMs : int64_t(1));
+        return {kClockTag, std::move(out.Bytes())};
+    }
+    // Checks the section of a loaded file; Apply() takes it over.
+    std::string Accept(const LoadedWorld& loaded, const std::string& path) {
+        pending_ = 0;
+        const std::vector<uint8_t>* bytes = loaded.Extra(kClockTag);
+        if (!bytes) return {};
+        ByteReader in(*bytes);
+        bool wasVirtual = false;
+        in.Into(wasVirtual);
+        const int64_t since = in.Get<int64_t>();
+        const int64_t unitsPerMs = in.Get<int64_t>();
+        if (!in.Finished() || unitsPerMs <= 0 || since < 0)
+            return "'" + path + "' does not hold a whole world (section CLCK is inconsistent)";
+        if (wasVirtual && step_) pending_ = since * step_->UnitsPerMs / unitsPerMs;
+        return {};
+    }
+    void Apply() { sinceTick_ = pending_; }
+
   private:
+    static constexpr const char* kClockTag = "CLCK";
     ControlModel& model_;
     std::optional<ClockStep> step_;
+    int64_t pending_ = 0;
     std::chrono::steady_clock::time_point start_;
     int64_t sinceTick_ = 0;
     int64_t ticks_ = 0;
@@ -136,6 +165,8 @@ void RehearseControlChanges(const CommandLine& cl) {
     ControlModel model(world);
     model.FormCreate();
     for (const Action& a : cl.Actions) {
+        // What a loaded world's controls allow is known only once it is loaded.
+        if (a.Kind == ActionKind::LoadWorld) break;
         if (a.Kind == ActionKind::Preset) Require(model.UserClick(a.Name), a.Name);
         if (a.Kind == ActionKind::Set) ApplySet(model, a);
     }
@@ -199,6 +230,7 @@ class Session {
     }
 
     void Perform(const Action& a) {
+        if (a.Kind != ActionKind::SaveWorld) runJustEnded_ = false;
         switch (a.Kind) {
             case ActionKind::Preset:
                 Require(model_.UserClick(a.Name), a.Name);
@@ -226,6 +258,12 @@ class Session {
             case ActionKind::Run:
                 Run(a.Frames);
                 break;
+            case ActionKind::SaveWorld:
+                SaveWorld(a.Name);
+                break;
+            case ActionKind::LoadWorld:
+                LoadWorld(a.Name);
+                break;
         }
     }
 
@@ -249,6 +287,7 @@ class Session {
         if (cl_.Progress) progress_.Begin(frames);
         model_.UserClick("bStartStop");
         if (cl_.Progress) progress_.End();
+        runJustEnded_ = framesRun_ == frames && model_.State() == RunState::Idle;
         runTarget_ = -1;
         if (framesRun_ < frames)
             std::fprintf(stderr, "ambrel2-sim: the run ended after %lld of %lld frames\n",
@@ -273,6 +312,18 @@ class Session {
         if (!video_ || video_->Finish(error)) return true;
         std::fprintf(stderr, "ambrel2-sim: %s\n", error.c_str());
         return false;
+    }
+
+    // Saved right after a --run, the world stands between two frames of that
+    // run: the next --run, here or after --load-world, goes on with it.
+    void SaveWorld(const std::string& path) {
+        if (model_.SaveWorld(path, runJustEnded_, {clock_.Save()}) && runJustEnded_)
+            model_.ContinueRun = true;
+    }
+
+    void LoadWorld(const std::string& path) {
+        if (model_.LoadWorld(path, [&](const LoadedWorld& l) { return clock_.Accept(l, path); }))
+            clock_.Apply();
     }
 
     // The stop is asked for at the end of the last frame, as a user's click would.
@@ -320,6 +371,7 @@ class Session {
     std::vector<HistorySample> samples_;
     int64_t runTarget_ = -1;
     int64_t framesRun_ = 0;
+    bool runJustEnded_ = false;
 };
 
 }  // namespace
