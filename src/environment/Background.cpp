@@ -1,17 +1,31 @@
 #include "environment/Background.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 
 #include "display/FieldPicture.h"
 #include "environment/ImageDecoder.h"
+#include "persistence/SafeFile.h"
 
 namespace ambrel {
 namespace {
 
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
+enum class Presence { Missing, Regular, Refused };
+
+// Looks before opening: a FIFO or device would block the open or the read,
+// and a folder or an unreadable name is refused, not taken for a missing file.
+Presence LookAt(const std::string& path, std::string& error) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Presence::Missing;
+        error = FileErrorText(errno);
+        return Presence::Refused;
+    }
+    if (S_ISREG(info.st_mode)) return Presence::Regular;
+    error = FileErrorText(kNotRegular);
+    return Presence::Refused;
 }
 
 // Decodes into a new picture; on failure the caller keeps the old one.
@@ -42,14 +56,17 @@ void LoadBackground(World& world, const std::string& fileName) {
     const int side = world.Set.FieldMask + 1;
     const std::string path = world.PathOf(fileName);
     Picture picture;
-    if (FileExists(path)) {
-        std::string error;
-        if (!DecodeBackground(world, path, picture, error)) {
+    std::string error;
+    switch (LookAt(path, error)) {
+        case Presence::Missing:
+            picture.Reset(side, side, 0);
+            break;
+        case Presence::Regular:
+            if (DecodeBackground(world, path, picture, error)) break;
+            [[fallthrough]];
+        case Presence::Refused:
             world.Window->ShowMessage(error);
             return;
-        }
-    } else {
-        picture.Reset(side, side, 0);
     }
     world.Bg = std::move(picture);
     PadBackground(world);

@@ -161,6 +161,7 @@ Action ParseAction(const std::string& option, Reader& in) {
     } else if (option == "--bg") {
         a.Kind = ActionKind::Background;
         a.Name = in.Value(option);
+        if (a.Name.empty()) throw UsageError("--bg needs a file name");
     } else if (option == "--run") {
         a.Kind = ActionKind::Run;
         a.Frames = in.Integer(option);
