@@ -81,6 +81,11 @@ bool SaveGene(World& world) {
     if (world.Best == kNoCreature) return true;
     Creature record = world[world.Best];
     record.Next = kNoCreature;  // a pool index means nothing outside this run
+    // A record that no load would accept is not written over a good file.
+    if (const std::string invalid = InvalidRecord(record, kGeneFileName); !invalid.empty()) {
+        world.Window->ShowMessage(invalid);
+        return false;
+    }
     if (const int error = WriteFileAtomically(world.PathOf(kGeneFileName), &record, sizeof record))
         return Report(world, error);
     if (!LoadGene(world, kGeneFileName, false)) return false;

@@ -115,6 +115,18 @@ TEST_F(GeneSafetyTest, RecordsWithNonFiniteNumbersAreRefused) {
     }
 }
 
+// A best creature whose fuel overflowed is not saved over a loadable file.
+TEST_F(GeneSafetyTest, SaveRefusesARecordNoLoadWouldAccept) {
+    WriteRecord(GenePath(), Creature{});
+    const std::vector<char> before = FileBytes(GenePath());
+    MakeBest(10, std::numeric_limits<float>::infinity());
+    EXPECT_FALSE(SaveGene(world));
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Invalid gene file 'Ambrel2.dna': Fuel is not a finite number"});
+    EXPECT_EQ(FileBytes(GenePath()), before);
+    EXPECT_EQ(world.GenVersion, 0);
+}
+
 TEST_F(GeneSafetyTest, SaveKeepsTheModeOfTheFileItReplaces) {
     WriteRecord(GenePath(), Creature{});
     ASSERT_EQ(::chmod(GenePath().c_str(), 0640), 0);
