@@ -9,8 +9,12 @@ namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
 
-uint32_t U16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t U32(const uint8_t* p) { return U16(p) | U16(p + 2) << 16; }
+uint32_t U16(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+uint32_t U32(const uint8_t* p) {
+    return U16(p) | U16(p + 2) << 16;
+}
 
 bool Fail(std::string& reason, std::string text) {
     reason = std::move(text);
@@ -63,7 +67,8 @@ bool CheckFormat(const Header& h, std::string& reason) {
     if (h.Width > kMaxBackgroundSide || rows > kMaxBackgroundSide)
         return Fail(reason, "Picture too large: " + std::to_string(h.Width) + " x " +
                                 std::to_string(rows) + " pixels (at most 16384 a side)");
-    if (h.Planes != 1) return Fail(reason, "a bitmap has one plane, not " + std::to_string(h.Planes));
+    if (h.Planes != 1)
+        return Fail(reason, "a bitmap has one plane, not " + std::to_string(h.Planes));
     const uint32_t b = h.Bits;
     if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
         return Fail(reason, std::to_string(b) + " bits per pixel is not a bitmap depth");
@@ -135,7 +140,8 @@ bool CheckRunLength(const uint8_t* p, const uint8_t* end, const Header& h, BmpSh
     int64_t x = 0, y = 0;  // y counts rows from the bottom
     auto put = [&](uint32_t index) {
         if (!palette.Ok(index)) return Fail(reason, "a pixel names a colour beyond the palette");
-        if (x >= width || y >= rows) return Fail(reason, "run-length data runs outside the picture");
+        if (x >= width || y >= rows)
+            return Fail(reason, "run-length data runs outside the picture");
         written[size_t(rows - 1 - y) * size_t(width) + size_t(x)] = 1;
         ++x;
         return true;
@@ -205,8 +211,8 @@ bool CheckBmp(const uint8_t* data, size_t size, BmpShape& shape, std::string& re
     const uint64_t stride = (uint64_t(shape.Width) * h.Bits + 31) / 32 * 4;
     const uint64_t needed = stride * uint64_t(shape.Height);
     if (size - offset < needed)
-        return Fail(reason, "the pixel data ends early (" + std::to_string(size - offset) +
-                                " of " + std::to_string(needed) + " bytes)");
+        return Fail(reason, "the pixel data ends early (" + std::to_string(size - offset) + " of " +
+                                std::to_string(needed) + " bytes)");
     return CheckRawPixels(data + offset, h, shape.Width, shape.Height, palette, reason);
 }
 

@@ -29,11 +29,13 @@ std::string CannotRead(const std::string& name, const std::string& reason) {
 // Pixels that run-length data skipped are black rather than whatever the
 // decoder's buffer held; channels narrower than 8 bits span 0..255.
 void Complete(const BmpShape& shape, Picture& out) {
-    const bool widen = shape.ChannelBits[0] < 8 || shape.ChannelBits[1] < 8 || shape.ChannelBits[2] < 8;
+    const bool widen =
+        shape.ChannelBits[0] < 8 || shape.ChannelBits[1] < 8 || shape.ChannelBits[2] < 8;
     for (int y = 0; y < out.Height(); ++y)
         for (int x = 0; x < out.Width(); ++x) {
             uint32_t& word = out.At(x, y);
-            if (!shape.Written.empty() && !shape.Written[size_t(y) * size_t(out.Width()) + size_t(x)])
+            if (!shape.Written.empty() &&
+                !shape.Written[size_t(y) * size_t(out.Width()) + size_t(x)])
                 word = 0;
             if (!widen) continue;
             const uint32_t r = WidenChannel(uint8_t(word >> 16), shape.ChannelBits[0]);
@@ -63,13 +65,15 @@ bool QtImageDecoder::DecodeBytes(const uint8_t* data, size_t size, const std::st
         error = reason.rfind("Picture too large", 0) == 0 ? reason : CannotRead(name, reason);
         return false;
     }
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     reader.setAutoTransform(false);
-    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < kAllocationLimitMb)
+    if (QImageReader::allocationLimit() != 0 &&
+        QImageReader::allocationLimit() < kAllocationLimitMb)
         QImageReader::setAllocationLimit(kAllocationLimitMb);
     QImage image = reader.read();
     if (image.isNull()) {

@@ -10,7 +10,7 @@ namespace ambrel {
 // that a damaged or foreign file is refused with a reason instead of leaving
 // pixels unwritten.
 class QtImageDecoder : public ImageDecoder {
-public:
+  public:
     bool Decode(const std::string& path, Picture& out, std::string& error) override;
     // The same for a file already in memory; name is only for messages.
     bool DecodeBytes(const uint8_t* data, size_t size, const std::string& name, Picture& out,
@@ -20,7 +20,7 @@ public:
 // Writes .png or .bmp through QImage (red, green and blue channels), whole or
 // not at all.
 class QtImageWriter : public ImageWriter {
-public:
+  public:
     bool Write(const std::string& path, const Picture& picture, std::string& error) override;
 };
 

@@ -32,7 +32,8 @@ CreatureId Reusable(World& world, int kind, const Protected& keep) {
 void GiveUpRecord(World& world, CreatureId id) {
     Creature& c = world[id];
     Unlink(world, id);
-    if (world.Grid(c.Kind, c.CellX, c.CellY) == id) world.Grid(c.Kind, c.CellX, c.CellY) = kNoCreature;
+    if (world.Grid(c.Kind, c.CellX, c.CellY) == id)
+        world.Grid(c.Kind, c.CellX, c.CellY) = kNoCreature;
     if (c.Kind != kKindBlue) return;
     --world.BlueCount;
     if (world.Best == id) {

@@ -22,10 +22,10 @@ struct BmpSpec {
     int32_t Height = 4;
     uint16_t Bits = 24;
     uint32_t Compression = 0;
-    uint32_t ColoursUsed = 0;  // 0: the full palette for <= 8 bits
-    std::vector<uint32_t> Palette;   // 0x00RRGGBB
-    std::vector<uint32_t> Masks;     // red, green, blue after a 40-byte header
-    Bytes Pixels;                    // as stored, rows padded
+    uint32_t ColoursUsed = 0;       // 0: the full palette for <= 8 bits
+    std::vector<uint32_t> Palette;  // 0x00RRGGBB
+    std::vector<uint32_t> Masks;    // red, green, blue after a 40-byte header
+    Bytes Pixels;                   // as stored, rows padded
 };
 
 // File header, 40-byte info header, masks, palette, pixels.
@@ -51,7 +51,9 @@ inline Bytes MakeBmp(const BmpSpec& s) {
     return b;
 }
 
-inline size_t Stride(int width, int bits) { return (size_t(width) * size_t(bits) + 31) / 32 * 4; }
+inline size_t Stride(int width, int bits) {
+    return (size_t(width) * size_t(bits) + 31) / 32 * 4;
+}
 
 // A 24-bit picture whose pixel (x, y) is colour(x, y), rows bottom-up.
 template <typename F>

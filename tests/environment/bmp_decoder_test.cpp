@@ -19,13 +19,17 @@ namespace ambrel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Bytes;
 using testing::BmpSpec;
+using testing::Bytes;
 using testing::MakeBmp;
 
-uint32_t Gradient(int x, int y) { return uint32_t((x * 4) << 16 | (y * 4) << 8 | ((x + y) & 0xFF)); }
+uint32_t Gradient(int x, int y) {
+    return uint32_t((x * 4) << 16 | (y * 4) << 8 | ((x + y) & 0xFF));
+}
 
-Bytes Valid64() { return MakeBmp(testing::Rgb24(64, 64, Gradient)); }
+Bytes Valid64() {
+    return MakeBmp(testing::Rgb24(64, 64, Gradient));
+}
 
 BmpSpec Rle8(Bytes data) {
     BmpSpec s;
@@ -49,8 +53,9 @@ std::vector<Refusal> Refusals() {
     std::vector<Refusal> rows;
     const Bytes valid = Valid64();
     rows.push_back({"Short", Bytes(valid.begin(), valid.begin() + 12), "too short"});
-    rows.push_back({"PngRenamed", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I',
-                                   'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0},
+    rows.push_back({"PngRenamed",
+                    {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D',
+                     'R',  0,   0,   0,   1,    0,    0,    0,    1, 8, 2, 0,  0,   0},
                     "not a BMP file"});
     rows.push_back({"MissingLastByte", Bytes(valid.begin(), valid.end() - 1), "ends early"});
     rows.push_back({"HalfThePixelsMissing", Bytes(valid.begin(), valid.end() - 64 * 64 * 3 / 2),
@@ -67,8 +72,8 @@ std::vector<Refusal> Refusals() {
     rows.push_back({"IndexBeyondThePalette", MakeBmp(indexed), "beyond the palette"});
     BmpSpec zeroMasks = testing::Rgb16(0xFFFF, {0, 0, 0});
     rows.push_back({"ZeroBitfieldMasks", MakeBmp(zeroMasks), "mask"});
-    rows.push_back({"OverlappingMasks", MakeBmp(testing::Rgb16(0xFFFF, {0xF800, 0x0FE0, 0x1F})),
-                    "overlap"});
+    rows.push_back(
+        {"OverlappingMasks", MakeBmp(testing::Rgb16(0xFFFF, {0xF800, 0x0FE0, 0x1F})), "overlap"});
     rows.push_back({"RunPastTheRow", MakeBmp(Rle8({9, 1, 0, 1})), "outside the picture"});
     rows.push_back({"RunLengthWithoutEndMark", MakeBmp(Rle8({4, 1, 0, 0, 4, 2})), "end mark"});
     BmpSpec palette = indexed;
@@ -206,8 +211,8 @@ class BackgroundFileTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
     void Write(const std::string& name, const Bytes& b) {
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                          std::streamsize(b.size()));
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     }
     void ExpectRefused(const std::string& message) {
         EXPECT_EQ(world.Window->Messages, std::vector<std::string>{message});

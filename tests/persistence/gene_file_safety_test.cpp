@@ -88,9 +88,12 @@ TEST_F(GeneSafetyTest, RecordsWithNonFiniteNumbersAreRefused) {
         float value;
         int32_t age;
     } cases[] = {
-        {"Fuel", &Creature::Fuel, inf, 10},      {"Fuel", &Creature::Fuel, -inf, 10},
-        {"Fuel", &Creature::Fuel, nan, 10},      {"X", &Creature::X, inf, 10},
-        {"Y", &Creature::Y, nan, 10},            {"Carnivory", &Creature::Carnivory, -inf, 10},
+        {"Fuel", &Creature::Fuel, inf, 10},
+        {"Fuel", &Creature::Fuel, -inf, 10},
+        {"Fuel", &Creature::Fuel, nan, 10},
+        {"X", &Creature::X, inf, 10},
+        {"Y", &Creature::Y, nan, 10},
+        {"Carnivory", &Creature::Carnivory, -inf, 10},
         {"fitness", &Creature::Fuel, 3e38f, 1000},
     };
     for (const auto& k : cases) {
@@ -121,8 +124,8 @@ TEST_F(GeneSafetyTest, SaveRefusesARecordNoLoadWouldAccept) {
     const std::vector<char> before = FileBytes(GenePath());
     MakeBest(10, std::numeric_limits<float>::infinity());
     EXPECT_FALSE(SaveGene(world));
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{"Invalid gene file 'Ambrel2.dna': Fuel is not a finite number"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "Invalid gene file 'Ambrel2.dna': Fuel is not a finite number"});
     EXPECT_EQ(FileBytes(GenePath()), before);
     EXPECT_EQ(world.GenVersion, 0);
 }
@@ -181,8 +184,8 @@ TEST_F(GeneSafetyTest, SaveOverAFileTheUserMayNotWriteIsAccessDenied) {
     const std::vector<char> before = FileBytes(GenePath());
     MakeBest(10, 20.0f);
     AsOrdinaryUser([&] {
-        return !SaveGene(world) && world.Window->Messages ==
-                                       std::vector<std::string>{"File access denied"};
+        return !SaveGene(world) &&
+               world.Window->Messages == std::vector<std::string>{"File access denied"};
     });
     EXPECT_EQ(FileBytes(GenePath()), before);
     EXPECT_TRUE(Temporaries(dir).empty());
@@ -230,8 +233,10 @@ TEST_F(GeneSafetyTest, KilledSavesLeaveAWholeFileAndNoTemporaries) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     }
-    const std::string dead = std::string(kGeneFileName) + ".tmp-" + std::to_string(DeadProcess()) + "-7";
-    const std::string mine = std::string(kGeneFileName) + ".tmp-" + std::to_string(::getpid()) + "-99";
+    const std::string dead =
+        std::string(kGeneFileName) + ".tmp-" + std::to_string(DeadProcess()) + "-7";
+    const std::string mine =
+        std::string(kGeneFileName) + ".tmp-" + std::to_string(::getpid()) + "-99";
     const std::string alive = std::string(kGeneFileName) + ".tmp-1-5";
     for (const std::string& name : {dead, mine, alive}) std::ofstream(dir / name) << "x";
 

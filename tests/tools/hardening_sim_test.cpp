@@ -65,7 +65,8 @@ TEST(HardenedRunner, BadFolderAndPictureNamesAreUsageErrors) {
     fs::permissions(dir / "closed", fs::perms::none);
     fs::permissions(dir, fs::perms::all);
     // As root every folder can be entered; an ordinary user is needed.
-    const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    const std::string asUser =
+        ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
     struct {
         const char* name;
         std::vector<std::string> args;
@@ -103,9 +104,10 @@ TEST(HardenedRunner, DumpWritesNonFiniteFloatsAsStrings) {
     const testing::Bytes bmp = testing::MakeBmp(green);
     std::ofstream(dir / "green.bmp", std::ios::binary)
         .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
-    const SimResult r = RunSim(folder.Path(), {"--bg", "green.bmp", "--set", "eKG=1e38", "--set",
-                                               "eRedAdd=0", "--set", "eGreenAdd=0", "--place",
-                                               "left", "10", "10", "--run", "2", "--dump", "d.json"});
+    const SimResult r =
+        RunSim(folder.Path(),
+               {"--bg", "green.bmp", "--set", "eKG=1e38", "--set", "eRedAdd=0", "--set",
+                "eGreenAdd=0", "--place", "left", "10", "10", "--run", "2", "--dump", "d.json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = ReadFile(dir / "d.json");
     EXPECT_EQ(text.find("null,"), std::string::npos);
@@ -151,7 +153,8 @@ TEST(HardenedRunner, FifoPicturesAreRefusedWithoutHanging) {
         RunSim(folder.Path(), {"--bg", "other.bmp", "--dump", "d.json"}, "timeout 60");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto dump = nlohmann::json::parse(ReadFile(dir / "d.json"));
-    EXPECT_EQ(dump["Messages"], nlohmann::json::array({"File access denied", "File access denied"}));
+    EXPECT_EQ(dump["Messages"],
+              nlohmann::json::array({"File access denied", "File access denied"}));
 }
 
 }  // namespace

@@ -206,7 +206,8 @@ TEST_F(StoreTest, CapWithoutBluesReusesTheNewestIdleGreen) {
 
     // A green child placed on the reused record is an ordinary green again.
     world.LiveCount = kLiveCap + 1;
-    const CreatureId child = CreateCreature(world, 7, 7, kKindGreen, false, Protected{blue, partner});
+    const CreatureId child =
+        CreateCreature(world, 7, 7, kKindGreen, false, Protected{blue, partner});
     EXPECT_EQ(child, oldest);
     EXPECT_EQ(List(kKindGreen), (std::vector<CreatureId>{child, current, partner}));
     EXPECT_EQ(world.Grid(kKindGreen, 1, 1), kNoCreature);
