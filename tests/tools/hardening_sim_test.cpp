@@ -133,14 +133,20 @@ TEST(HardenedRunner, GreensAloneStayWithinTheCap) {
 // Under a file-size limit an output fails with a message and exit 1; the
 // previous file stays whole and no temporary is left.
 TEST(HardenedRunner, FileSizeLimitLeavesNoHalfWrittenOutput) {
-    TempFolder folder;
-    const fs::path dir = folder.Path();
-    std::ofstream(dir / "d.json") << "old";
-    const SimResult r = RunSim(folder.Path(), {"--dump", "d.json"}, "ulimit -f 4;");
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("cannot write 'd.json': Disk full"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadFile(dir / "d.json"), "old");
-    EXPECT_TRUE(Temporaries(dir).empty());
+    for (const std::string option : {"--dump", "--field", "--view"}) {
+        SCOPED_TRACE(option);
+        TempFolder folder;
+        const fs::path dir = folder.Path();
+        const std::string name = option == "--dump"    ? "out.json"
+                                 : option == "--field" ? "out.raw"
+                                                       : "out.png";
+        std::ofstream(dir / name) << "old";
+        const SimResult r = RunSim(folder.Path(), {option, name}, "ulimit -f 4;");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("'" + name + "': Disk full"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(dir / name), "old");
+        EXPECT_TRUE(Temporaries(dir).empty());
+    }
 }
 
 // A FIFO as the start-up picture or given to --bg is refused, not waited on.
