@@ -47,11 +47,12 @@ for i in "${!targets[@]}"; do
   status=0
   wait "${pids[$i]}" || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || true)
-  if [ "$status" -ne 0 ] || ls "$work/artifacts/"* >/dev/null 2>&1; then
+  # crash-, leak-, oom- and timeout- inputs are faults; slow-unit- ones are not.
+  if [ "$status" -ne 0 ] || ls "$work/artifacts/"{crash,leak,oom,timeout}-* >/dev/null 2>&1; then
     failed=1
     echo "fuzz: $t FAILED (exit $status) after ${runs:-?} executions"
     grep -E -A12 'ERROR|runtime error|deadly signal' "$work/log" | head -n 40 || true
-    for a in "$work/artifacts/"*; do
+    for a in "$work/artifacts/"{crash,leak,oom,timeout}-*; do
       [ -e "$a" ] && echo "fuzz: $t: input kept as $a; once fixed, add it to fuzz/corpus/$t/ as a regression input"
     done
   else
