@@ -88,11 +88,22 @@ int ProbeTarget(const std::string& target, bool& exists, struct stat& info) {
     return 0;
 }
 
+constexpr size_t kMaxNameBytes = 255;  // NAME_MAX of the common file systems
+constexpr const char* kTemporaryMark = ".tmp-";
+
 // Unique per process and save, so that worlds saving into the same folder
-// from several threads never share a temporary file.
+// from several threads never share a temporary file. A long name is cut so
+// that its temporary still fits in a folder entry.
 std::string TemporaryName(const std::string& target) {
     static std::atomic<uint64_t> counter{0};
-    return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const std::string suffix =
+        kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    std::string base = BaseNameOf(target);
+    if (base.size() + suffix.size() > kMaxNameBytes)
+        base.resize(kMaxNameBytes > suffix.size() ? kMaxNameBytes - suffix.size() : 0);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    return folder + base + suffix;
 }
 
 // Gives the unnamed file fd a name; 0 or an error code.
@@ -170,10 +181,15 @@ bool ParseDecimal(const char*& p, long long& value) {
     return true;
 }
 
-// The writer's process id of a temporary named "<base>.tmp-PID-N", or -1.
-long long TemporaryOwner(const char* entry, const std::string& prefix) {
-    if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return -1;
-    const char* p = entry + prefix.size();
+// The writer's process id of a temporary of base ("<base>.tmp-PID-N", the
+// base cut short where the whole would not fit in a folder entry), or -1.
+long long TemporaryOwner(const std::string& entry, const std::string& base) {
+    const size_t mark = entry.rfind(kTemporaryMark);
+    if (mark == std::string::npos) return -1;
+    const bool whole = mark == base.size();
+    const bool cut = mark < base.size() && entry.size() == kMaxNameBytes;
+    if ((!whole && !cut) || entry.compare(0, mark, base, 0, mark) != 0) return -1;
+    const char* p = entry.c_str() + mark + std::strlen(kTemporaryMark);
     long long pid = 0, counter = 0;
     if (!ParseDecimal(p, pid) || *p++ != '-' || !ParseDecimal(p, counter) || *p != '\0') return -1;
     return pid;
@@ -260,11 +276,11 @@ void RemoveStaleTemporaries(const std::string& path) {
     std::string target;
     if (ResolveLinks(path, target) != 0) return;
     const std::string dir = DirectoryOf(target);
-    const std::string prefix = BaseNameOf(target) + ".tmp-";
+    const std::string base = BaseNameOf(target);
     DIR* folder = ::opendir(dir.c_str());
     if (folder == nullptr) return;
     while (const dirent* entry = ::readdir(folder)) {
-        const long long pid = TemporaryOwner(entry->d_name, prefix);
+        const long long pid = TemporaryOwner(entry->d_name, base);
         if (pid <= 0 || pid == ::getpid() || pid > INT32_MAX) continue;
         if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
         ::unlink((dir + "/" + entry->d_name).c_str());

@@ -263,3 +263,27 @@ TEST_F(GeneSafetyTest, NonRegularTargetsAreRefused) {
 
 }  // namespace
 }  // namespace ambrel
+
+namespace ambrel {
+namespace {
+
+// A name near the longest a folder entry holds still saves (its temporary
+// is cut short), and such a cut temporary of a dead process is found again.
+TEST(SafeFileTest, LongNamesSaveAndTheirTemporariesAreSwept) {
+    char pattern[] = "/tmp/ambrel-longname-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const std::string name(250, 'n');
+    ASSERT_EQ(WriteFileAtomically((dir / name).string(), "abc", 3), 0);
+    EXPECT_EQ(FileBytes(dir / name), (std::vector<char>{'a', 'b', 'c'}));
+
+    const std::string suffix = ".tmp-" + std::to_string(DeadProcess()) + "-3";
+    const std::string stale = name.substr(0, 255 - suffix.size()) + suffix;
+    std::ofstream(dir / stale) << "x";
+    RemoveStaleTemporaries((dir / name).string());
+    EXPECT_TRUE(Temporaries(dir).empty());
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ambrel
