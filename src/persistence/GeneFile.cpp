@@ -57,8 +57,7 @@ bool IsRegularFile(const std::string& path) {
 
 // The text that refuses a record whose numbers would poison the world (an
 // infinite fitness threshold never lets a save happen again), or empty.
-std::string InvalidRecord(const Creature& gene, const std::string& fileName) {
-    const std::string prefix = "Invalid gene file '" + fileName + "': ";
+std::string InvalidRecord(const Creature& gene, const std::string& prefix) {
     const std::pair<const char*, float> floats[] = {
         {"Fuel", gene.Fuel}, {"X", gene.X}, {"Y", gene.Y}, {"Carnivory", gene.Carnivory}};
     for (const auto& [name, value] : floats)
@@ -82,7 +81,8 @@ bool SaveGene(World& world) {
     Creature record = world[world.Best];
     record.Next = kNoCreature;  // a pool index means nothing outside this run
     // A record that no load would accept is not written over a good file.
-    if (const std::string invalid = InvalidRecord(record, kGeneFileName); !invalid.empty()) {
+    if (const std::string invalid = InvalidRecord(record, "Best gene not saved: ");
+        !invalid.empty()) {
         world.Window->ShowMessage(invalid);
         return false;
     }
@@ -102,7 +102,8 @@ bool LoadGene(World& world, const std::string& fileName, bool explicitLoad) {
     if (!IsRegularFile(path)) return true;
     auto gene = std::make_unique<Creature>();
     if (const int error = ReadRecord(path, *gene)) return Report(world, error);
-    if (const std::string invalid = InvalidRecord(*gene, fileName); !invalid.empty()) {
+    if (const std::string invalid = InvalidRecord(*gene, "Invalid gene file '" + fileName + "': ");
+        !invalid.empty()) {
         world.Window->ShowMessage(invalid);
         return false;
     }

@@ -124,8 +124,8 @@ TEST_F(GeneSafetyTest, SaveRefusesARecordNoLoadWouldAccept) {
     const std::vector<char> before = FileBytes(GenePath());
     MakeBest(10, std::numeric_limits<float>::infinity());
     EXPECT_FALSE(SaveGene(world));
-    EXPECT_EQ(Messages(), std::vector<std::string>{
-                              "Invalid gene file 'Ambrel2.dna': Fuel is not a finite number"});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Best gene not saved: Fuel is not a finite number"});
     EXPECT_EQ(FileBytes(GenePath()), before);
     EXPECT_EQ(world.GenVersion, 0);
 }
