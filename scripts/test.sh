@@ -23,6 +23,10 @@ for b in build/bench_*; do
   tail -n 1 "build/$(basename "$b").smoke.txt"
 done
 
+# The fuzz targets, each for a bounded time from the committed seed corpus
+# (side by side; skipped, saying so, where clang's libFuzzer is missing).
+bash scripts/fuzz.sh "${AMBREL_FUZZ_SECONDS:-45}"
+
 if [ "${AMBREL_SKIP_SANITIZE:-0}" != 1 ]; then
   bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DAMBREL_SANITIZE=ON -DAMBREL_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \

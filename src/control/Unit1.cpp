@@ -1,8 +1,7 @@
 #include "control/Unit1.h"
 
-#include <cstdio>
-
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,11 +19,13 @@
 #include <QSlider>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 
 #include "control/ControlGlossary.h"
 #include "control/ControlModel.h"
 #include "control/QtPaintBox.h"
 #include "display/Graph.h"
+#include "persistence/SafeFile.h"
 
 namespace ambrel {
 
@@ -690,9 +691,19 @@ bool RenderWindowToPng(ControlModel& model, const std::string& pngPath, std::str
         TForm1 form(model, TForm1::Mode::Snapshot);
         form.resize(TForm1::kDesignedWidth, TForm1::kDesignedHeight);
         const QPixmap picture = form.grab();
-        saved = !picture.isNull() && picture.save(QString::fromStdString(pngPath), "PNG");
+        // Encoded in memory, then written whole or not at all.
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        saved = !picture.isNull() && picture.save(&buffer, "PNG");
+        if (!saved) {
+            error = "Cannot write picture '" + pngPath + "'";
+        } else if (const int code =
+                       WriteFileAtomically(pngPath, encoded.constData(), size_t(encoded.size()))) {
+            error = "Cannot write picture '" + pngPath + "': " + FileErrorText(code);
+            saved = false;
+        }
     }
-    if (!saved) error = "Cannot write picture '" + pngPath + "'";
     if (ownApp) {
         ownApp.reset();
         qInstallMessageHandler(previousHandler);

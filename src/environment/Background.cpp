@@ -1,13 +1,33 @@
 #include "environment/Background.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "display/FieldPicture.h"
 #include "environment/ImageDecoder.h"
 #include "environment/PictureLookup.h"
+#include "persistence/SafeFile.h"
 
 namespace ambrel {
 namespace {
+
+enum class Presence { Missing, Regular, Refused };
+
+// Looks before opening: a FIFO or device would block the open or the read,
+// and a folder or an unreadable name is refused, not taken for a missing file.
+Presence LookAt(const std::string& path, std::string& error) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Presence::Missing;
+        error = FileErrorText(errno);
+        return Presence::Refused;
+    }
+    if (S_ISREG(info.st_mode)) return Presence::Regular;
+    error = FileErrorText(kNotRegular);
+    return Presence::Refused;
+}
 
 // Decodes into a new picture; on failure the caller keeps the old one.
 bool DecodeBackground(World& world, const std::string& path, Picture& picture, std::string& error) {
@@ -35,17 +55,29 @@ void CopyFieldSquare(World& world) {
 
 void LoadBackground(World& world, const std::string& fileName) {
     const int side = world.Set.FieldMask + 1;
-    const std::optional<std::string> path = FindPicture(world, fileName);
     Picture picture;
-    if (path) {
-        std::string error;
-        if (!DecodeBackground(world, *path, picture, error)) {
+    std::string error;
+    // The working folder's picture first; only a name missing there is looked
+    // for in the installed data folders.
+    std::string path = world.PathOf(fileName);
+    Presence presence = LookAt(path, error);
+    if (presence == Presence::Missing) {
+        if (const std::optional<std::string> found = FindPicture(world, fileName)) {
+            path = *found;
+            presence = LookAt(path, error);
+        }
+    }
+    switch (presence) {
+        case Presence::Missing:
+            world.Window->PictureNotFound(fileName);
+            picture.Reset(side, side, 0);
+            break;
+        case Presence::Regular:
+            if (DecodeBackground(world, path, picture, error)) break;
+            [[fallthrough]];
+        case Presence::Refused:
             world.Window->ShowMessage(error);
             return;
-        }
-    } else {
-        world.Window->PictureNotFound(fileName);
-        picture.Reset(side, side, 0);
     }
     world.Bg = std::move(picture);
     PadBackground(world);

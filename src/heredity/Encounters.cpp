@@ -9,6 +9,7 @@
 
 #include "heredity/Creation.h"
 #include "heredity/DrawBlock.h"
+#include "heredity/Generation.h"
 
 namespace ambrel {
 namespace {
@@ -233,7 +234,7 @@ void PairGreens(World& world, CreatureId a, CreatureId b) {
     const Creature& pa = world[a];
     const Creature& pb = world[b];
     child.Carnivory = 0.0f;
-    child.Generation = std::min(pa.Generation, pb.Generation) + 1;
+    child.Generation = NextGeneration(std::min(pa.Generation, pb.Generation));
     ColorGreenChild(world, child, pa, w);
     InheritGreenWeightsFast(world.Rand, s.MutationValue, w, pa, pb, child);
 }
@@ -253,7 +254,7 @@ void MeetBlues(World& world, CreatureId a, CreatureId b) {
     const Creature& pa = world[a];
     const Creature& pb = world[b];
     JitterChild(world, child);
-    child.Generation = pa.Generation + 1;
+    child.Generation = NextGeneration(pa.Generation);
     SetBlueChildCarnivory(world, child, pa);
     ColorBlueChild(world, child, pa, pb);
     world.Random(100);  // drawn and unused; the history depends on it

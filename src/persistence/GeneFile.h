@@ -1,16 +1,12 @@
 #pragma once
 #include <string>
 
+#include "persistence/SafeFile.h"
 #include "world/World.h"
 
 namespace ambrel {
 
 inline const char* const kGeneFileName = "Ambrel2.dna";
-
-// Marks a short read; no errno has this value.
-constexpr int kEndOfFile = -1;
-// The message of a file error (an errno or kEndOfFile), as the user sees it.
-std::string FileErrorText(int error);
 
 // Writes Best to the gene file (atomically) and reads it back as DefaultGene.
 // Returns false when a file error was reported; nothing changed then.

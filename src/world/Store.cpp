@@ -20,10 +20,26 @@ void Unlink(World& world, CreatureId id) {
     if (world.WalkNext == id) world.WalkNext = c.Next;
 }
 
-CreatureId ReusableBlue(World& world, const Protected& keep) {
-    for (CreatureId id = world.KindStats[kKindBlue].Head; id != kNoCreature; id = world[id].Next)
+// The newest creature of the kind that is not acting in the current turn.
+CreatureId Reusable(World& world, int kind, const Protected& keep) {
+    for (CreatureId id = world.KindStats[kind].Head; id != kNoCreature; id = world[id].Next)
         if (id != world.Current && !keep.Contains(id)) return id;
     return kNoCreature;
+}
+
+// The creature that held the record leaves the world at once, as a death
+// would, but without a corpse and without changing LiveCount.
+void GiveUpRecord(World& world, CreatureId id) {
+    Creature& c = world[id];
+    Unlink(world, id);
+    if (world.Grid(c.Kind, c.CellX, c.CellY) == id)
+        world.Grid(c.Kind, c.CellX, c.CellY) = kNoCreature;
+    if (c.Kind != kKindBlue) return;
+    --world.BlueCount;
+    if (world.Best == id) {
+        world.Best = kNoCreature;
+        world.BestLost = true;
+    }
 }
 
 }  // namespace
@@ -48,17 +64,12 @@ void InitFreshRecord(Creature& c) {
 
 CreatureId AllocateCreature(World& world, Protected keep) {
     if (world.LiveCount > kLiveCap) {
-        const CreatureId id = ReusableBlue(world, keep);
+        // Without a blue to spare a green gives up its record, so a world of
+        // greens stays within the cap too.
+        CreatureId id = Reusable(world, kKindBlue, keep);
+        if (id == kNoCreature) id = Reusable(world, kKindGreen, keep);
         if (id != kNoCreature) {
-            Creature& c = world[id];
-            Unlink(world, id);
-            if (world.Grid(kKindBlue, c.CellX, c.CellY) == id)
-                world.Grid(kKindBlue, c.CellX, c.CellY) = kNoCreature;
-            --world.BlueCount;
-            if (world.Best == id) {
-                world.Best = kNoCreature;
-                world.BestLost = true;
-            }
+            GiveUpRecord(world, id);
             return id;
         }
     }

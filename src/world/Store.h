@@ -17,7 +17,9 @@ constexpr int32_t kLiveCap = 100000;
 
 // A fresh, initialised record, or at the cap (LiveCount > 100000) the record
 // of the newest blue creature that is not protected, unchanged; that creature
-// leaves the world at once. With no such blue a fresh record is made anyway.
+// leaves the world at once. With no such blue the newest unprotected green
+// gives up its record the same way; only when no record at all can be reused
+// is a fresh one made.
 CreatureId AllocateCreature(World& world, Protected keep = {});
 // Links c in at the head of its kind list and enters it in the Grid.
 void InsertCreature(World& world, CreatureId id);

@@ -186,12 +186,47 @@ TEST_F(StoreTest, ProtectedRecordsAreSkippedAtTheCap) {
     ExpectFresh(world[fresh]);
 }
 
-TEST_F(StoreTest, CapWithoutBluesGivesAFreshRecord) {
-    Make(kKindGreen, 1, 1);
+// With no blue to spare, the newest green that is not acting gives up its
+// record: it leaves its list and the Grid, and the count stays at the cap.
+TEST_F(StoreTest, CapWithoutBluesReusesTheNewestIdleGreen) {
+    const CreatureId oldest = Make(kKindGreen, 1, 1);
+    const CreatureId middle = Make(kKindGreen, 2, 2);
+    const CreatureId partner = Make(kKindGreen, 3, 3);
+    const CreatureId current = Make(kKindGreen, 4, 4);
+    const CreatureId blue = Make(kKindBlue, 5, 5);
     world.LiveCount = kLiveCap + 1;
-    AllocateCreature(world);
+    world.Current = current;
+
+    // The only blue is acting, so the greens are next, skipping the actors.
+    EXPECT_EQ(AllocateCreature(world, Protected{blue, partner}), middle);
+    EXPECT_EQ(List(kKindGreen), (std::vector<CreatureId>{current, partner, oldest}));
+    EXPECT_EQ(world.Grid(kKindGreen, 2, 2), kNoCreature);
+    EXPECT_EQ(world.LiveCount, kLiveCap + 1);
+    EXPECT_EQ(world.BlueCount, 1);
+
+    // A green child placed on the reused record is an ordinary green again.
+    world.LiveCount = kLiveCap + 1;
+    const CreatureId child =
+        CreateCreature(world, 7, 7, kKindGreen, false, Protected{blue, partner});
+    EXPECT_EQ(child, oldest);
+    EXPECT_EQ(List(kKindGreen), (std::vector<CreatureId>{child, current, partner}));
+    EXPECT_EQ(world.Grid(kKindGreen, 1, 1), kNoCreature);
+    EXPECT_EQ(world.Grid(kKindGreen, 7, 7), child);
+    EXPECT_EQ(world.LiveCount, kLiveCap + 1);
+}
+
+// Only when every record in the world is acting is a fresh one made.
+TEST_F(StoreTest, CapGivesAFreshRecordOnlyWhenNothingCanBeReused) {
+    const CreatureId a = Make(kKindGreen, 1, 1);
+    const CreatureId b = Make(kKindGreen, 2, 2);
+    world.LiveCount = kLiveCap + 1;
+    world.Current = b;
+    const CreatureId fresh = AllocateCreature(world, Protected{a});
+    EXPECT_NE(fresh, a);
+    EXPECT_NE(fresh, b);
     EXPECT_EQ(world.LiveCount, kLiveCap + 2);
-    EXPECT_EQ(List(kKindGreen).size(), 1u);
+    EXPECT_EQ(List(kKindGreen), (std::vector<CreatureId>{b, a}));
+    ExpectFresh(world[fresh]);
 }
 
 TEST_F(StoreTest, TwoGreensOnOneCell) {

@@ -62,7 +62,8 @@ const char* const kUsage =
     "\n"
     "outputs, written after all actions (FILE relative to the current folder):\n"
     "  --dump FILE              the world state as JSON: counters, Settings, every\n"
-    "                           control, every creature, the messages shown\n"
+    "                           control, every creature, the messages shown (a float\n"
+    "                           that is not finite as the string \"inf\", \"-inf\" or \"nan\")\n"
     "  --records FILE           every creature's 8560-byte record, plants then animals\n"
     "  --default-gene FILE      the 8560 bytes of the default gene (Ambrel2.dna's layout)\n"
     "  --field FILE             the field picture, one pixel per cell\n"
@@ -250,6 +251,7 @@ Action ParseAction(const std::string& option, Reader& in) {
     } else if (option == "--bg") {
         a.Kind = ActionKind::Background;
         a.Name = in.Value(option);
+        if (a.Name.empty()) throw UsageError("--bg needs a file name");
     } else if (option == "--run") {
         a.Kind = ActionKind::Run;
         a.Frames = in.Integer(option);

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "control/SettingsMirror.h"
+#include "persistence/SafeFile.h"
 #include "platform/QtImageIO.h"
 #include "world/Store.h"
 
@@ -102,6 +104,21 @@ Json BestPosition(World& world) {
     return nullptr;
 }
 
+// JSON has no number for infinity or NaN; a float that is not finite becomes
+// the string "inf", "-inf" or "nan" so that every value still reads back.
+void QuoteNonFinite(Json& j) {
+    if (j.is_structured()) {
+        for (Json& element : j) QuoteNonFinite(element);
+        return;
+    }
+    if (!j.is_number_float()) return;
+    const float value = j.get<float>();
+    if (std::isnan(value))
+        j = "nan";
+    else if (std::isinf(value))
+        j = value > 0 ? "inf" : "-inf";
+}
+
 Json DumpJson(ControlModel& model) {
     World& w = model.Engine();
     Json j;
@@ -141,19 +158,16 @@ Json DumpJson(ControlModel& model) {
     j["Greens"] = KindList(w, kKindGreen);
     j["Blues"] = KindList(w, kKindBlue);
     j["Messages"] = model.MessagesShown;
+    QuoteNonFinite(j);
     return j;
 }
 
+// Written to a temporary and linked over the target only when complete, so
+// a full disk or a file-size limit never leaves a half-written output.
 bool WriteBytes(const void* data, size_t size, const std::string& path, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    const int writeErrno = errno;
-    if (std::fclose(f) != 0 || !ok) {
-        error = "cannot write '" + path + "': " + std::strerror(ok ? errno : writeErrno);
+    RemoveStaleTemporaries(path);
+    if (const int code = WriteFileAtomically(path, data, size)) {
+        error = "cannot write '" + path + "': " + FileErrorText(code);
         return false;
     }
     return true;
@@ -212,7 +226,10 @@ bool WriteDefaultGene(const World& world, const std::string& path, std::string& 
 }
 
 bool WritePicture(const Picture& picture, const std::string& path, std::string& error) {
-    if (!EndsWithRaw(path)) return QtImageWriter().Write(path, picture, error);
+    if (!EndsWithRaw(path)) {
+        RemoveStaleTemporaries(path);
+        return QtImageWriter().Write(path, picture, error);
+    }
     std::vector<unsigned char> bytes;
     bytes.reserve(size_t(picture.Width()) * picture.Height() * 4);
     for (int y = 0; y < picture.Height(); ++y)

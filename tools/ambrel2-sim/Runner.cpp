@@ -2,11 +2,14 @@
 // window, one user action per command-line action.
 #include "Runner.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -172,6 +175,29 @@ void RehearseControlChanges(const CommandLine& cl) {
     }
 }
 
+// The folder must exist and be one the process can enter; a name the system
+// cannot even look up is a usage error too, never an exception.
+void CheckWorkDir(const std::string& dir) {
+    struct stat info;
+    if (::stat(dir.c_str(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throw UsageError("--workdir: '" + dir + "' is not a folder");
+        throw UsageError("--workdir: '" + dir + "' cannot be used: " + std::strerror(error));
+    }
+    if (!S_ISDIR(info.st_mode)) throw UsageError("--workdir: '" + dir + "' is not a folder");
+    if (::access(dir.c_str(), X_OK) != 0)
+        throw UsageError("--workdir: '" + dir + "' cannot be entered: " + std::strerror(errno));
+}
+
+// The name as the open dialog would hand it over; left as given when the
+// current folder cannot be named (the load then reports what it meets).
+std::string AbsoluteOrAsGiven(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(name, error);
+    return error ? name : path.string();
+}
+
 class Session {
   public:
     Session(const CommandLine& cl)
@@ -252,7 +278,7 @@ class Session {
                 model_.MouseUp();
                 break;
             case ActionKind::Background:
-                chosenBackground_ = std::filesystem::absolute(a.Name).string();
+                chosenBackground_ = AbsoluteOrAsGiven(a.Name);
                 Require(model_.UserClick("bOpenBg"), "bOpenBg");
                 break;
             case ActionKind::Run:
@@ -395,8 +421,7 @@ int RunSimulator(const std::vector<std::string>& args) {
             std::fputs(ShortUsageText(), stderr);
             return 2;
         }
-        if (!cl.WorkDir.empty() && !std::filesystem::is_directory(cl.WorkDir))
-            throw UsageError("--workdir: '" + cl.WorkDir + "' is not a folder");
+        if (!cl.WorkDir.empty()) CheckWorkDir(cl.WorkDir);
         auto session = std::make_unique<Session>(cl);
         session->CheckActions();
         RehearseControlChanges(cl);
