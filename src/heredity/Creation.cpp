@@ -8,32 +8,17 @@
 namespace ambrel {
 namespace {
 
-// The generator is affine (s -> a s + 1), so n steps are one affine map
-// s -> A s + C; a green's 4181 discarded draws then cost one multiply.
-struct AffineStep {
-    uint32_t A;
-    uint32_t C;
-};
-
-constexpr AffineStep StepsOf(int n) {
-    AffineStep step{1u, 0u};
-    for (int i = 0; i < n; ++i) {
-        step.A = step.A * 134775813u;
-        step.C = step.C * 134775813u + 1u;
-    }
-    return step;
-}
-
-constexpr AffineStep kGreenDraws = StepsOf(kDnaSize);
+// A green's 4181 discarded draws, and a gene's draws when none can mutate.
+constexpr RngSteps kGeneDraws = RngSteps::Of(kDnaSize);
 constexpr uint8_t kFreshTag = 60;
 
-void SkipGreenDraws(Rng& rng) {
-    rng.Seed = kGreenDraws.A * rng.Seed + kGreenDraws.C;
+void SkipGeneDraws(Rng& rng) {
+    rng.Seed = kGeneDraws.Apply(rng.Seed);
 }
 
 void MakeGreen(World& world, Creature& c) {
     c.Fuel = world.Set.GreenFuelInit;
-    SkipGreenDraws(world.Rand);  // 4181 x Random(201), values unused
+    SkipGeneDraws(world.Rand);  // 4181 x Random(201), values unused
     std::memset(c.Dna, 0, sizeof c.Dna);
 }
 
@@ -44,31 +29,46 @@ void CopyDefaultGene(const Creature& gene, Creature& c) {
     for (int i = 0; i < kDnaSize; ++i) to[i] = from[i] > 0 ? uint8_t(from[i] - 1) : 0;
 }
 
+// The highest state whose draw Random(1000 x tag) is below mutating (at
+// least 1): t = (s n) >> 32 < m just when s n < m 2^32, so when s is below
+// ceil(m 2^32 / n). Random(0) draws 0, which always mutates.
+uint32_t MutationBound(uint32_t tag, uint64_t mutating) {
+    const uint64_t n = 1000u * uint64_t(tag);
+    if (n == 0 || mutating >= n) return 0xFFFFFFFFu;
+    return uint32_t(((mutating << 32) + n - 1) / n - 1);
+}
+
+// The bounds of the last gene and mutation value met. The default gene
+// changes rarely, mutation values seldom: a birth checks the tags (a
+// memcmp) and reuses the bounds. One per thread, as worlds may run side by
+// side.
+struct GeneBounds {
+    bool Valid = false;
+    uint64_t Mutating = 0;
+    uint8_t Tags[kDnaSize];
+    alignas(64) uint32_t Bounds[kDnaSize];
+};
+
+const uint32_t* BoundsFor(const Creature& gene, uint64_t mutating) {
+    thread_local GeneBounds cache;
+    const uint8_t* tags = &gene.DnaTag[0][0];
+    if (cache.Valid && cache.Mutating == mutating && std::memcmp(cache.Tags, tags, kDnaSize) == 0)
+        return cache.Bounds;
+    uint32_t byTag[256];
+    for (uint32_t t = 0; t < 256; ++t) byTag[t] = MutationBound(t, mutating);
+    for (int i = 0; i < kDnaSize; ++i) cache.Bounds[i] = byTag[tags[i]];
+    std::memcpy(cache.Tags, tags, kDnaSize);
+    cache.Mutating = mutating;
+    cache.Valid = true;
+    return cache.Bounds;
+}
+
 // The draws t below the returned bound mutate: for a whole t the test
 // threshold > t holds exactly when t < ceil(threshold); NaN mutates nothing.
 uint64_t MutatingDraws(double threshold) {
     constexpr double kAllDraws = 4294967296.0;  // no draw reaches 2^32
     if (!(threshold > 0.0)) return 0;
     return threshold >= kAllDraws ? uint64_t(kAllDraws) : uint64_t(std::ceil(threshold));
-}
-
-void MutateGene(DrawBlock& draws, float mutationValue, const Creature& gene, Creature& c) {
-    const uint64_t mutating = MutatingDraws(1000.0 * double(mutationValue) * 128.0);
-    const int8_t* fromDna = reinterpret_cast<const int8_t*>(gene.Dna);
-    const uint8_t* fromTag = reinterpret_cast<const uint8_t*>(gene.DnaTag);
-    int8_t* toDna = reinterpret_cast<int8_t*>(c.Dna);
-    uint8_t* toTag = reinterpret_cast<uint8_t*>(c.DnaTag);
-    for (int i = 0; i < kDnaSize; ++i) {
-        const uint32_t tag = fromTag[i];
-        const uint32_t t = draws.Random(1000u * tag);
-        if (t < mutating) {
-            toDna[i] = int8_t(int32_t(draws.Random(251)) - 125);
-            toTag[i] = kFreshTag;
-        } else {
-            toDna[i] = fromDna[i];
-            toTag[i] = tag > 0 ? uint8_t(tag - 1) : 0;
-        }
-    }
 }
 
 // Effectors then see the senses only through the memory neurons.
@@ -112,9 +112,29 @@ void MutateGenePlain(Rng& rng, float mutationValue, const Creature& gene, Creatu
     }
 }
 
+// Every weight first comes from the gene as if unmutated; the draws then run
+// straight through the states that leave their weight alone.
 void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
+    if (&c == &gene) {
+        MutateGenePlain(rng, mutationValue, gene, c);
+        return;
+    }
+    const uint64_t mutating = MutatingDraws(1000.0 * double(mutationValue) * 128.0);
+    const uint32_t* bounds = mutating > 0 ? BoundsFor(gene, mutating) : nullptr;
+    CopyDefaultGene(gene, c);
+    if (mutating == 0) {
+        SkipGeneDraws(rng);
+        return;
+    }
+    int8_t* dna = &c.Dna[0][0];
+    uint8_t* tags = &c.DnaTag[0][0];
     DrawBlock draws(rng);
-    MutateGene(draws, mutationValue, gene, c);
+    for (uint32_t i = 0;; ++i) {
+        i += draws.SkipAbove(bounds + i, kDnaSize - i);
+        if (i >= uint32_t(kDnaSize)) break;
+        dna[i] = int8_t(int32_t(draws.Random(251)) - 125);
+        tags[i] = kFreshTag;
+    }
 }
 
 CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy, Protected keep) {
