@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "heredity/DrawBlock.h"
 
@@ -26,7 +31,15 @@ void CopyDefaultGene(const Creature& gene, Creature& c) {
     std::memcpy(c.Dna, gene.Dna, sizeof c.Dna);
     const uint8_t* from = reinterpret_cast<const uint8_t*>(gene.DnaTag);
     uint8_t* to = reinterpret_cast<uint8_t*>(c.DnaTag);
-    for (int i = 0; i < kDnaSize; ++i) to[i] = from[i] > 0 ? uint8_t(from[i] - 1) : 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + 16 <= kDnaSize; i += 16) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_subs_epu8(t, one));
+    }
+#endif
+    for (; i < kDnaSize; ++i) to[i] = from[i] > 0 ? uint8_t(from[i] - 1) : 0;
 }
 
 // The highest state whose draw Random(1000 x tag) is below mutating (at
@@ -42,25 +55,59 @@ uint32_t MutationBound(uint32_t tag, uint64_t mutating) {
 // changes rarely, mutation values seldom: a birth checks the tags (a
 // memcmp) and reuses the bounds. One per thread, as worlds may run side by
 // side.
+//
+// Weights that mutate whatever they draw (tag 0, or a tag low for the
+// mutation value) come in long runs, a whole gene after a reset; such a run
+// is a plain redraw of every weight from every second state.
 struct GeneBounds {
+    struct Run {
+        uint32_t Begin;
+        uint32_t End;
+        bool Always;  // every weight of the run mutates
+    };
     bool Valid = false;
     uint64_t Mutating = 0;
     uint8_t Tags[kDnaSize];
     alignas(64) uint32_t Bounds[kDnaSize];
+    std::vector<Run> Runs;
 };
 
-const uint32_t* BoundsFor(const Creature& gene, uint64_t mutating) {
+constexpr uint32_t kAlwaysMutates = 0xFFFFFFFFu;
+constexpr uint32_t kShortestAlwaysRun = 16;  // shorter ones cost less as mixed weights
+
+void AddMixedRun(GeneBounds& g, uint32_t begin, uint32_t end) {
+    if (begin < end) g.Runs.push_back({begin, end, false});
+}
+
+void FindRuns(GeneBounds& g) {
+    g.Runs.clear();
+    uint32_t mixedBegin = 0;
+    for (uint32_t i = 0; i < uint32_t(kDnaSize);) {
+        uint32_t end = i;
+        while (end < uint32_t(kDnaSize) && g.Bounds[end] == kAlwaysMutates) ++end;
+        if (end - i >= kShortestAlwaysRun) {
+            AddMixedRun(g, mixedBegin, i);
+            g.Runs.push_back({i, end, true});
+            mixedBegin = end;
+        }
+        i = end + 1;
+    }
+    AddMixedRun(g, mixedBegin, uint32_t(kDnaSize));
+}
+
+const GeneBounds& BoundsFor(const Creature& gene, uint64_t mutating) {
     thread_local GeneBounds cache;
     const uint8_t* tags = &gene.DnaTag[0][0];
     if (cache.Valid && cache.Mutating == mutating && std::memcmp(cache.Tags, tags, kDnaSize) == 0)
-        return cache.Bounds;
+        return cache;
     uint32_t byTag[256];
     for (uint32_t t = 0; t < 256; ++t) byTag[t] = MutationBound(t, mutating);
     for (int i = 0; i < kDnaSize; ++i) cache.Bounds[i] = byTag[tags[i]];
+    FindRuns(cache);
     std::memcpy(cache.Tags, tags, kDnaSize);
     cache.Mutating = mutating;
     cache.Valid = true;
-    return cache.Bounds;
+    return cache;
 }
 
 // The draws t below the returned bound mutate: for a whole t the test
@@ -120,20 +167,32 @@ void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creatur
         return;
     }
     const uint64_t mutating = MutatingDraws(1000.0 * double(mutationValue) * 128.0);
-    const uint32_t* bounds = mutating > 0 ? BoundsFor(gene, mutating) : nullptr;
-    CopyDefaultGene(gene, c);
     if (mutating == 0) {
+        CopyDefaultGene(gene, c);
         SkipGeneDraws(rng);
         return;
     }
+    const GeneBounds& g = BoundsFor(gene, mutating);
+    CopyDefaultGene(gene, c);
     int8_t* dna = &c.Dna[0][0];
     uint8_t* tags = &c.DnaTag[0][0];
     DrawBlock draws(rng);
-    for (uint32_t i = 0;; ++i) {
-        i += draws.SkipAbove(bounds + i, kDnaSize - i);
-        if (i >= uint32_t(kDnaSize)) break;
-        dna[i] = int8_t(int32_t(draws.Random(251)) - 125);
-        tags[i] = kFreshTag;
+    for (const GeneBounds::Run& run : g.Runs) {
+        if (run.Always) {
+            std::memset(tags + run.Begin, kFreshTag, run.End - run.Begin);
+            int8_t* to = dna + run.Begin;
+            draws.Pairs(run.End - run.Begin, [&to](const uint32_t* states, uint32_t pairs) {
+                RedrawWeights(states, pairs, to);
+                to += pairs;
+            });
+            continue;
+        }
+        for (uint32_t i = run.Begin;; ++i) {
+            i += draws.SkipAbove(g.Bounds + i, run.End - i);
+            if (i >= run.End) break;
+            dna[i] = int8_t(int32_t(draws.Random(251)) - 125);
+            tags[i] = kFreshTag;
+        }
     }
 }
 

@@ -58,6 +58,29 @@ class DrawBlock {
         });
     }
 
+    // 2 x count draws in pairs, handed to use(states, pairs) in runs of
+    // consecutive states: for loops whose every step draws twice.
+    template <typename Use>
+    void Pairs(uint32_t count, Use&& use) {
+        while (count > 0) {
+            if (next_ == kSize) Fill(states_[kSize - 1]);
+            const auto whole = uint32_t(kSize - next_) / 2;
+            if (whole == 0) {  // the last state of the block and the first of the next
+                uint32_t pair[2];
+                pair[0] = states_[next_++];
+                Fill(states_[kSize - 1]);
+                pair[1] = states_[next_++];
+                use(static_cast<const uint32_t*>(pair), 1u);
+                --count;
+                continue;
+            }
+            const uint32_t n = std::min(whole, count);
+            use(static_cast<const uint32_t*>(&states_[next_]), n);
+            next_ += int(2 * n);
+            count -= n;
+        }
+    }
+
     // count draws whose values nobody reads.
     void Skip(uint32_t count) {
         while (count > 0) {
@@ -144,5 +167,37 @@ class DrawBlock {
     int next_ = 0;
     alignas(64) std::array<uint32_t, kSize> states_;
 };
+
+// The weight a Random(251) draw gives: -125..125.
+inline int8_t FreshWeight(uint32_t state) {
+    return int8_t(int32_t((uint64_t(state) * 251u) >> 32) - 125);
+}
+
+// dna[k] from the second state of each pair: the Random(251) of a weight
+// whose mutation test (the first state) always passes.
+inline void RedrawWeights(const uint32_t* states, uint32_t pairs, int8_t* dna) {
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i range = _mm_set1_epi32(251);
+    const __m128i offset = _mm_set1_epi32(125);
+    // Four weights from eight states: the odd states' draws, as 32-bit words.
+    const auto four = [&](const uint32_t* s) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
+        const __m128i drawLo = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(lo, 32), range), 32);
+        const __m128i drawHi = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(hi, 32), range), 32);
+        const __m128 both = _mm_shuffle_ps(_mm_castsi128_ps(drawLo), _mm_castsi128_ps(drawHi),
+                                           _MM_SHUFFLE(2, 0, 2, 0));
+        return _mm_sub_epi32(_mm_castps_si128(both), offset);
+    };
+    for (; k + 16 <= pairs; k += 16) {
+        const uint32_t* s = states + 2 * k;
+        const __m128i low = _mm_packs_epi32(four(s), four(s + 8));
+        const __m128i high = _mm_packs_epi32(four(s + 16), four(s + 24));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dna + k), _mm_packs_epi16(low, high));
+    }
+#endif
+    for (; k < pairs; ++k) dna[k] = FreshWeight(states[2 * k + 1]);
+}
 
 }  // namespace ambrel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -191,6 +192,14 @@ void InheritBlueWeightsFast(Rng& rng, float mutationValue, const Creature& a, co
     int8_t* dna = &child.Dna[0][0];
     uint8_t* tags = &child.DnaTag[0][0];
     DrawBlock draws(rng);
+    if (mutating >= uint64_t(1) << 32) {  // every weight mutates
+        std::memset(tags, kBlueMutationTag, kDnaSize);
+        draws.Pairs(kDnaSize, [&dna](const uint32_t* states, uint32_t pairs) {
+            RedrawWeights(states, pairs, dna);
+            dna += pairs;
+        });
+        return;
+    }
     for (uint32_t i = 0;; ++i) {
         i += draws.SkipAtLeast(mutating, kDnaSize - i);
         if (i >= uint32_t(kDnaSize)) break;
