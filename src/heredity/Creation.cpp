@@ -97,7 +97,7 @@ void FindRuns(GeneBounds& g) {
 
 const GeneBounds& BoundsFor(const Creature& gene, uint64_t mutating) {
     thread_local GeneBounds cache;
-    const uint8_t* tags = &gene.DnaTag[0][0];
+    const auto* tags = reinterpret_cast<const uint8_t*>(gene.DnaTag);
     if (cache.Valid && cache.Mutating == mutating && std::memcmp(cache.Tags, tags, kDnaSize) == 0)
         return cache;
     uint32_t byTag[256];
@@ -174,8 +174,8 @@ void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creatur
     }
     const GeneBounds& g = BoundsFor(gene, mutating);
     CopyDefaultGene(gene, c);
-    int8_t* dna = &c.Dna[0][0];
-    uint8_t* tags = &c.DnaTag[0][0];
+    auto* dna = reinterpret_cast<int8_t*>(c.Dna);
+    auto* tags = reinterpret_cast<uint8_t*>(c.DnaTag);
     DrawBlock draws(rng);
     for (const GeneBounds::Run& run : g.Runs) {
         if (run.Always) {

@@ -3,6 +3,7 @@
 // kind of gene and mutation value, and a DrawBlock against the generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -69,7 +70,28 @@ TEST(DrawBlockTest, SkipStopsJustAfterTheFirstStateBelowTheLimit) {
         }
 }
 
-enum class Tags { Empty, Extremes, Random };
+TEST(DrawBlockTest, PairsHandOutEveryStateInOrderAcrossBlocks) {
+    for (uint32_t start : {0u, 1u, 511u}) {
+        Rng plain{31337};
+        Rng fast{31337};
+        {
+            DrawBlock block(fast);
+            for (uint32_t i = 0; i < start; ++i) ASSERT_EQ(block.Random(7), plain.Random(7));
+            uint32_t seen = 0;
+            block.Pairs(700, [&](const uint32_t* states, uint32_t pairs) {
+                for (uint32_t k = 0; k < 2 * pairs; ++k, ++seen) {
+                    plain.Random(0);
+                    ASSERT_EQ(states[k], plain.Seed) << "start " << start << " state " << seen;
+                }
+            });
+            EXPECT_EQ(seen, 1400u);
+            EXPECT_EQ(block.Random(1000), plain.Random(1000));
+        }
+        EXPECT_EQ(fast.Seed, plain.Seed);
+    }
+}
+
+enum class Tags { Empty, Extremes, Random, Runs };
 
 void FillGene(Creature& c, Rng& r, Tags tags) {
     std::memset(&c, 0, sizeof c);
@@ -81,6 +103,17 @@ void FillGene(Creature& c, Rng& r, Tags tags) {
         else if (tags == Tags::Random)
             tag = uint8_t(r.Random(256));
     }
+    // Stretches of tag 0 (every weight mutates) of every length up to a few
+    // hundred, between stretches of mixed tags: runs start at odd and even
+    // draws and cross the generator's blocks.
+    if (tags == Tags::Runs)
+        for (int i = 0; i < kDnaSize;) {
+            const int length = int(r.Random(300)) + 1;
+            const bool zero = r.Random(2) == 0;
+            for (int k = i; k < std::min(kDnaSize, i + length); ++k)
+                (&c.DnaTag[0][0])[k] = zero ? 0 : uint8_t(r.Random(121));
+            i += length;
+        }
 }
 
 const std::vector<float> kMutationValues = {0.0f,
@@ -217,7 +250,8 @@ TEST_P(DrawLoopsTest, BlueChildOnItsParentsRecordIsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Genes, DrawLoopsTest,
-                         ::testing::Values(Tags::Empty, Tags::Extremes, Tags::Random));
+                         ::testing::Values(Tags::Empty, Tags::Extremes, Tags::Random,
+                                           Tags::Runs));
 
 }  // namespace
 }  // namespace ambrel
