@@ -1,5 +1,6 @@
 #include "core/Random.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -48,10 +49,19 @@ bool HasAvx2() {
 
 }  // namespace
 
+namespace {
+// Steps 1..kLanes, each as one map: the first states do not wait on each other.
+constexpr std::array<RngSteps, kLanes> FirstSteps() {
+    std::array<RngSteps, kLanes> steps{};
+    for (int i = 0; i < kLanes; ++i) steps[size_t(i)] = RngSteps::Of(uint64_t(i) + 1);
+    return steps;
+}
+}  // namespace
+
 void NextStatesPlain(uint32_t from, uint32_t* out, size_t count) {
-    uint32_t s = from;
+    static constexpr std::array<RngSteps, kLanes> kFirst = FirstSteps();
     size_t k = 0;
-    for (; k < count && k < size_t(kLanes); ++k) out[k] = s = RngSteps::Of(1).Apply(s);
+    for (; k < count && k < size_t(kLanes); ++k) out[k] = kFirst[k].Apply(from);
     constexpr RngSteps lane = RngSteps::Of(kLanes);
     for (; k < count; ++k) out[k] = lane.Apply(out[k - kLanes]);
 }

@@ -223,7 +223,9 @@ uint64_t RedrawStates(uint64_t pass, bool firstIsRedraw) {
 
 // Every weight's mutation test at one bound, as InheritWeight runs them one
 // after the other; the weights and tags of mutated weights are redrawn.
-void MutateAtBound(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags, uint8_t freshTag) {
+// Inlined into callers built for the CPU's bit counting instruction or not.
+inline __attribute__((always_inline)) void MutateAtBoundBody(Rng& rng, uint32_t bound, int8_t* dna,
+                                                             uint8_t* tags, uint8_t freshTag) {
     constexpr size_t kChunk = 1024;
     alignas(64) uint32_t states[2 * kDnaSize + kChunk + 64];
     size_t filled = 0;
@@ -259,6 +261,27 @@ void MutateAtBound(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags, uint8_t
         at += used;
     }
     if (at > 0) rng.Seed = states[at - 1];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt"))) void MutateAtBoundPopcnt(Rng& rng, uint32_t bound, int8_t* dna,
+                                                           uint8_t* tags, uint8_t freshTag) {
+    MutateAtBoundBody(rng, bound, dna, tags, freshTag);
+}
+#endif
+
+void MutateAtBound(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags, uint8_t freshTag) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool popcnt = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+    if (popcnt) {
+        MutateAtBoundPopcnt(rng, bound, dna, tags, freshTag);
+        return;
+    }
+#endif
+    MutateAtBoundBody(rng, bound, dna, tags, freshTag);
 }
 
 }  // namespace
