@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -51,10 +52,11 @@ uint32_t MutationBound(uint32_t tag, uint64_t mutating) {
     return uint32_t(((mutating << 32) + n - 1) / n - 1);
 }
 
-// The bounds of the last gene and mutation value met. The default gene
-// changes rarely, mutation values seldom: a birth checks the tags (a
-// memcmp) and reuses the bounds. One per thread, as worlds may run side by
-// side.
+// The bounds of a gene at one mutation value. The default gene changes
+// rarely, and the mutation value walks a cycle of some sixteen values, one
+// step per displayed frame: the bounds of the last values met are kept for
+// the last gene met, and a birth checks the tags (a memcmp) and the value.
+// One cache per thread, as worlds may run side by side.
 //
 // Weights that mutate whatever they draw (tag 0, or a tag low for the
 // mutation value) come in long runs, a whole gene after a reset; such a run
@@ -67,9 +69,15 @@ struct GeneBounds {
     };
     bool Valid = false;
     uint64_t Mutating = 0;
-    uint8_t Tags[kDnaSize];
     alignas(64) uint32_t Bounds[kDnaSize];
     std::vector<Run> Runs;
+};
+
+struct BoundsCache {
+    static constexpr int kValues = 20;  // more than the cycle's values
+    uint8_t Tags[kDnaSize] = {};
+    int Oldest = 0;
+    GeneBounds Entries[kValues];
 };
 
 constexpr uint32_t kAlwaysMutates = 0xFFFFFFFFu;
@@ -96,18 +104,25 @@ void FindRuns(GeneBounds& g) {
 }
 
 const GeneBounds& BoundsFor(const Creature& gene, uint64_t mutating) {
-    thread_local GeneBounds cache;
+    thread_local std::unique_ptr<BoundsCache> held;
+    if (!held) held = std::make_unique<BoundsCache>();
+    BoundsCache& cache = *held;
     const auto* tags = reinterpret_cast<const uint8_t*>(gene.DnaTag);
-    if (cache.Valid && cache.Mutating == mutating && std::memcmp(cache.Tags, tags, kDnaSize) == 0)
-        return cache;
+    if (std::memcmp(cache.Tags, tags, kDnaSize) != 0) {
+        for (GeneBounds& e : cache.Entries) e.Valid = false;
+        std::memcpy(cache.Tags, tags, kDnaSize);
+    }
+    for (const GeneBounds& e : cache.Entries)
+        if (e.Valid && e.Mutating == mutating) return e;
+    GeneBounds& g = cache.Entries[cache.Oldest];
+    cache.Oldest = (cache.Oldest + 1) % BoundsCache::kValues;
     uint32_t byTag[256];
     for (uint32_t t = 0; t < 256; ++t) byTag[t] = MutationBound(t, mutating);
-    for (int i = 0; i < kDnaSize; ++i) cache.Bounds[i] = byTag[tags[i]];
-    FindRuns(cache);
-    std::memcpy(cache.Tags, tags, kDnaSize);
-    cache.Mutating = mutating;
-    cache.Valid = true;
-    return cache;
+    for (int i = 0; i < kDnaSize; ++i) g.Bounds[i] = byTag[tags[i]];
+    FindRuns(g);
+    g.Mutating = mutating;
+    g.Valid = true;
+    return g;
 }
 
 // The draws t below the returned bound mutate: for a whole t the test

@@ -187,6 +187,21 @@ TEST_P(DrawLoopsTest, GreenChildIsTheSame) {
         }
 }
 
+// Genes and mutation values taken in turn, and a gene changed in place, as
+// selection and the mutation cycle change them between births.
+TEST_P(DrawLoopsTest, MutatedGeneIsTheSameAsGenesAndValuesAlternate) {
+    Rng plain{2024};
+    Rng fast{2024};
+    for (int round = 0; round < 30; ++round) {
+        const Creature& gene = round % 3 == 0 ? *b : *a;
+        const float value = kMutationValues[size_t(round * 7) % kMutationValues.size()];
+        MutateGenePlain(plain, value, gene, *plainChild);
+        MutateGeneFast(fast, value, gene, *fastChild);
+        ExpectSame("alternating", value, uint32_t(round), plain, fast);
+        if (round % 5 == 4) (&a->DnaTag[0][0])[round * 97] ^= 1;  // same record, new tags
+    }
+}
+
 // The seed whose next state is state: the generator's step inverted.
 uint32_t SeedBefore(uint32_t state) {
     const uint32_t a = 134775813u;
