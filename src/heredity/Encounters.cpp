@@ -367,10 +367,28 @@ void PairGreens(World& world, CreatureId a, CreatureId b) {
     InheritGreenWeightsFast(world.Rand, s.MutationValue, w, pa, pb, child);
 }
 
+namespace {
+
+// Asks the second-level cache for the parents' bytes the inheritance reads:
+// B's weights and tags and A's tags have not been touched this frame, and
+// they arrive while the child is created.
+void FetchParents(const Creature& a, const Creature& b) {
+    const auto fetch = [](const void* from, size_t bytes) {
+        const auto first = reinterpret_cast<uintptr_t>(from) & ~uintptr_t(63);
+        for (uintptr_t line = first; line < reinterpret_cast<uintptr_t>(from) + bytes; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
+    };
+    fetch(b.Dna, sizeof b.Dna + sizeof b.DnaTag);
+    fetch(a.DnaTag, sizeof a.DnaTag);
+}
+
+}  // namespace
+
 void MeetBlues(World& world, CreatureId a, CreatureId b) {
     const Settings& s = world.Set;
     Prey(world, world[a], world[b]);
     if (!WillMate(world, world[a], world[b])) return;
+    FetchParents(world[a], world[b]);
 
     const double half = double(s.RedFuelInit) / 2.0;
     world[a].Fuel = float(double(world[a].Fuel) - half);
