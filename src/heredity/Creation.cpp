@@ -1,11 +1,14 @@
 #include "heredity/Creation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -69,7 +72,7 @@ struct GeneBounds {
     };
     bool Valid = false;
     uint64_t Mutating = 0;
-    alignas(64) uint32_t Bounds[kDnaSize];
+    alignas(64) uint32_t Bounds[kDnaSize + 64];  // the padding is read, never used
     std::vector<Run> Runs;
 };
 
@@ -174,23 +177,10 @@ void MutateGenePlain(Rng& rng, float mutationValue, const Creature& gene, Creatu
     }
 }
 
-// Every weight first comes from the gene as if unmutated; the draws then run
-// straight through the states that leave their weight alone.
-void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
-    if (&c == &gene) {
-        MutateGenePlain(rng, mutationValue, gene, c);
-        return;
-    }
-    const uint64_t mutating = MutatingDraws(1000.0 * double(mutationValue) * 128.0);
-    if (mutating == 0) {
-        CopyDefaultGene(gene, c);
-        SkipGeneDraws(rng);
-        return;
-    }
-    const GeneBounds& g = BoundsFor(gene, mutating);
-    CopyDefaultGene(gene, c);
-    auto* dna = reinterpret_cast<int8_t*>(c.Dna);
-    auto* tags = reinterpret_cast<uint8_t*>(c.DnaTag);
+namespace {
+
+// The draws of a gene whose bounds are known, through a DrawBlock.
+void MutateWithBlock(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
     DrawBlock draws(rng);
     for (const GeneBounds::Run& run : g.Runs) {
         if (run.Always) {
@@ -209,6 +199,127 @@ void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creatur
             tags[i] = kFreshTag;
         }
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define AMBREL_WALK_AVX2 1
+// Built without AVX2 flags: runs only after the CPU check.
+#define AMBREL_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+
+// Up to 64 weights of a mixed run from weight w, whose test is state q.
+// With j redraws so far in the block, weight w + k tests state q + k + j,
+// so the tests of all 64 weights at j are one mask; the walk from one
+// mutation to the next is a count of trailing zeros in the mask of its j.
+// The masks depend on j alone, not on where the last mutation fell, so the
+// processor builds the next one while the walk waits on this one.
+AMBREL_AVX2 void WalkBlockAvx2(const uint32_t* states, size_t& q, const uint32_t* bounds,
+                               uint32_t& w, uint32_t end, int8_t* dna, uint8_t* tags) {
+    const uint32_t n = std::min<uint32_t>(64u, end - w);
+    const uint64_t valid = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    __m256i b[8];
+    for (int v = 0; v < 8; ++v)
+        b[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bounds + w + 8 * v));
+    uint32_t j = 0;
+    uint32_t k = 0;
+    for (;;) {
+        uint64_t pass = 0;
+        const uint32_t* s = states + q + j;
+        for (int v = 0; v < 8; ++v) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * v));
+            const __m256i atMost = _mm256_cmpeq_epi32(_mm256_max_epu32(x, b[v]), b[v]);
+            pass |= uint64_t(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(atMost)))) << (8 * v);
+        }
+        const uint64_t ahead = (pass & valid) >> k;
+        if (ahead == 0) break;
+        k += uint32_t(__builtin_ctzll(ahead));
+        dna[w + k] = FreshWeight(states[q + k + j + 1]);
+        tags[w + k] = kFreshTag;
+        ++j;
+        if (++k >= n) break;
+    }
+    w += n;
+    q += n + j;
+}
+
+bool HasAvx2() {
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("popcnt");
+    }();
+    return supported;
+}
+
+// The same draws from one run of states side by side.
+void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
+    constexpr size_t kChunk = 1024;
+    alignas(64) uint32_t states[2 * kDnaSize + 2 * kChunk];
+    size_t filled = 0;
+    size_t at = 0;
+    const auto ensure = [&](size_t need) {
+        while (filled < need) {
+            NextStates(filled == 0 ? rng.Seed : states[filled - 1], states + filled, kChunk);
+            filled += kChunk;
+        }
+    };
+    for (const GeneBounds::Run& run : g.Runs) {
+        const uint32_t length = run.End - run.Begin;
+        if (run.Always) {
+            ensure(at + 2 * size_t(length));
+            std::memset(tags + run.Begin, kFreshTag, length);
+            RedrawWeights(states + at, length, dna + run.Begin);
+            at += 2 * size_t(length);
+            continue;
+        }
+        for (uint32_t w = run.Begin; w < run.End;) {
+            ensure(at + 2 * 64 + 8);
+            WalkBlockAvx2(states, at, g.Bounds, w, run.End, dna, tags);
+        }
+    }
+    if (at > 0) rng.Seed = states[at - 1];
+}
+#endif
+
+uint64_t MutatingFor(float mutationValue) {
+    return MutatingDraws(1000.0 * double(mutationValue) * 128.0);
+}
+
+}  // namespace
+
+// Every weight first comes from the gene as if unmutated; the draws then run
+// straight through the states that leave their weight alone.
+void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
+#if defined(AMBREL_WALK_AVX2)
+    if (HasAvx2() && &c != &gene) {
+        const uint64_t mutating = MutatingFor(mutationValue);
+        if (mutating == 0) {
+            CopyDefaultGene(gene, c);
+            SkipGeneDraws(rng);
+            return;
+        }
+        const GeneBounds& g = BoundsFor(gene, mutating);
+        CopyDefaultGene(gene, c);
+        MutateWithWalk(rng, g, reinterpret_cast<int8_t*>(c.Dna), reinterpret_cast<uint8_t*>(c.DnaTag));
+        return;
+    }
+#endif
+    MutateGeneBlocks(rng, mutationValue, gene, c);
+}
+
+void MutateGeneBlocks(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
+    if (&c == &gene) {
+        MutateGenePlain(rng, mutationValue, gene, c);
+        return;
+    }
+    const uint64_t mutating = MutatingFor(mutationValue);
+    if (mutating == 0) {
+        CopyDefaultGene(gene, c);
+        SkipGeneDraws(rng);
+        return;
+    }
+    const GeneBounds& g = BoundsFor(gene, mutating);
+    CopyDefaultGene(gene, c);
+    MutateWithBlock(rng, g, reinterpret_cast<int8_t*>(c.Dna), reinterpret_cast<uint8_t*>(c.DnaTag));
 }
 
 CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy, Protected keep) {

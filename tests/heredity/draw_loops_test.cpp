@@ -159,9 +159,12 @@ TEST_P(DrawLoopsTest, MutatedGeneIsTheSame) {
         for (uint32_t seed : {0u, 99u, 0xFFFFFFFFu}) {
             Rng plain{seed};
             Rng fast{seed};
+            Rng blocks{seed};
             MutateGenePlain(plain, value, *a, *plainChild);
             MutateGeneFast(fast, value, *a, *fastChild);
             ExpectSame("gene", value, seed, plain, fast);
+            MutateGeneBlocks(blocks, value, *a, *fastChild);
+            ExpectSame("gene in blocks", value, seed, plain, blocks);
         }
 }
 
@@ -192,12 +195,15 @@ TEST_P(DrawLoopsTest, GreenChildIsTheSame) {
 TEST_P(DrawLoopsTest, MutatedGeneIsTheSameAsGenesAndValuesAlternate) {
     Rng plain{2024};
     Rng fast{2024};
+    Rng blocks{2024};
     for (int round = 0; round < 30; ++round) {
         const Creature& gene = round % 3 == 0 ? *b : *a;
         const float value = kMutationValues[size_t(round * 7) % kMutationValues.size()];
         MutateGenePlain(plain, value, gene, *plainChild);
         MutateGeneFast(fast, value, gene, *fastChild);
         ExpectSame("alternating", value, uint32_t(round), plain, fast);
+        MutateGeneBlocks(blocks, value, gene, *fastChild);
+        ExpectSame("alternating in blocks", value, uint32_t(round), plain, blocks);
         if (round % 5 == 4) (&a->DnaTag[0][0])[round * 97] ^= 1;  // same record, new tags
     }
 }
@@ -242,9 +248,14 @@ TEST_P(DrawLoopsTest, MutatedGeneIsTheSameAtTheEdgeOfTheThreshold) {
             for (uint32_t state : {first - 1u, first}) {
                 Rng plain{SeedBefore(state)};
                 Rng fast = plain;
+                Rng blocks = plain;
                 MutateGenePlain(plain, value, *a, *plainChild);
                 MutateGeneFast(fast, value, *a, *fastChild);
                 ASSERT_EQ(fast.Seed, plain.Seed) << value << " " << t;
+                ASSERT_EQ(std::memcmp(plainChild.get(), fastChild.get(), sizeof(Creature)), 0)
+                    << value << " " << t;
+                MutateGeneBlocks(blocks, value, *a, *fastChild);
+                ASSERT_EQ(blocks.Seed, plain.Seed) << value << " " << t;
                 ASSERT_EQ(std::memcmp(plainChild.get(), fastChild.get(), sizeof(Creature)), 0)
                     << value << " " << t;
             }
