@@ -212,8 +212,11 @@ void MutateWithBlock(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) 
 // mutation to the next is a count of trailing zeros in the mask of its j.
 // The masks depend on j alone, not on where the last mutation fell, so the
 // processor builds the next one while the walk waits on this one.
-AMBREL_AVX2 void WalkBlockAvx2(const uint32_t* states, size_t& q, const uint32_t* bounds,
-                               uint32_t& w, uint32_t end, int8_t* dna, uint8_t* tags) {
+AMBREL_AVX2 void WalkBlockAvx2(const uint32_t* states, size_t& at, const uint32_t* bounds,
+                               uint32_t& weight, uint32_t end, int8_t* dna, uint8_t* tags) {
+    // Locals, not the references: the byte stores below may alias anything.
+    const size_t q = at;
+    const uint32_t w = weight;
     const uint32_t n = std::min<uint32_t>(64u, end - w);
     const uint64_t valid = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
     __m256i b[8];
@@ -222,14 +225,15 @@ AMBREL_AVX2 void WalkBlockAvx2(const uint32_t* states, size_t& q, const uint32_t
     uint32_t j = 0;
     uint32_t k = 0;
     for (;;) {
-        uint64_t pass = 0;
         const uint32_t* s = states + q + j;
+        uint64_t pass = 0;
         for (int v = 0; v < 8; ++v) {
             const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * v));
             const __m256i atMost = _mm256_cmpeq_epi32(_mm256_max_epu32(x, b[v]), b[v]);
             pass |= uint64_t(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(atMost)))) << (8 * v);
         }
-        const uint64_t ahead = (pass & valid) >> k;
+        pass &= valid;
+        const uint64_t ahead = pass >> k;
         if (ahead == 0) break;
         k += uint32_t(__builtin_ctzll(ahead));
         dna[w + k] = FreshWeight(states[q + k + j + 1]);
@@ -237,8 +241,8 @@ AMBREL_AVX2 void WalkBlockAvx2(const uint32_t* states, size_t& q, const uint32_t
         ++j;
         if (++k >= n) break;
     }
-    w += n;
-    q += n + j;
+    weight = w + n;
+    at = q + n + j;
 }
 
 bool HasAvx2() {
