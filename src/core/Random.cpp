@@ -28,7 +28,8 @@ __attribute__((target("avx2"))) void NextStatesAvx2(uint32_t from, uint32_t* out
     const __m256i a = _mm256_set1_epi32(int32_t(lane.A));
     const __m256i c = _mm256_set1_epi32(int32_t(lane.C));
     __m256i v[4];
-    for (int j = 0; j < 4; ++j) v[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 8 * j));
+    for (int j = 0; j < 4; ++j)
+        v[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 8 * j));
     size_t k = kLanes;
     for (; k + kLanes <= count; k += kLanes)
         for (int j = 0; j < 4; ++j) {

@@ -303,7 +303,8 @@ void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creatur
         }
         const GeneBounds& g = BoundsFor(gene, mutating);
         CopyDefaultGene(gene, c);
-        MutateWithWalk(rng, g, reinterpret_cast<int8_t*>(c.Dna), reinterpret_cast<uint8_t*>(c.DnaTag));
+        MutateWithWalk(rng, g, reinterpret_cast<int8_t*>(c.Dna),
+                       reinterpret_cast<uint8_t*>(c.DnaTag));
         return;
     }
 #endif

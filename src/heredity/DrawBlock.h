@@ -45,7 +45,8 @@ class DrawBlock {
             return count;
         }
         const auto bound = uint32_t(std::min<uint64_t>(limit, uint64_t(1) << 32) - 1);
-        return SkipWhile(count, [bound](const uint32_t* s, int n) { return FirstAtOrBelow(s, bound, n); });
+        return SkipWhile(count,
+                         [bound](const uint32_t* s, int n) { return FirstAtOrBelow(s, bound, n); });
     }
 
     // The same with a bound of its own for each state: bounds[k] for the

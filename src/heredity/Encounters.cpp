@@ -252,7 +252,8 @@ inline __attribute__((always_inline)) void MutateAtBoundBody(Rng& rng, uint32_t 
         }
         for (uint64_t hits = tests & pass; hits != 0; hits &= hits - 1) {
             const int q = __builtin_ctzll(hits);
-            const uint32_t index = weight + uint32_t(__builtin_popcountll(tests & ((uint64_t(1) << q) - 1)));
+            const uint32_t index =
+                weight + uint32_t(__builtin_popcountll(tests & ((uint64_t(1) << q) - 1)));
             dna[index] = int8_t(int32_t((uint64_t(states[at + size_t(q) + 1]) * 251u) >> 32) - 125);
             tags[index] = freshTag;
         }

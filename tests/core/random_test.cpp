@@ -36,7 +36,8 @@ TEST(RandomTest, FirstValuesFromNegativeSeeds) {
 // around the lanes of the vector form and seeds at the ends of the range.
 TEST(RandomTest, BulkStatesAndJumpsAreTheGeneratorsSteps) {
     for (uint32_t seed : {0u, 1u, 0x7FFFFFFFu, 0xFFFFFFFFu, 17u})
-        for (size_t count : {size_t(0), size_t(1), size_t(31), size_t(32), size_t(33), size_t(1000)}) {
+        for (size_t count :
+             {size_t(0), size_t(1), size_t(31), size_t(32), size_t(33), size_t(1000)}) {
             std::vector<uint32_t> fast(count + 1, 0xDEADBEEFu);
             std::vector<uint32_t> plain(count + 1, 0xDEADBEEFu);
             NextStates(seed, fast.data(), count);

@@ -276,8 +276,7 @@ TEST_P(DrawLoopsTest, BlueChildOnItsParentsRecordIsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Genes, DrawLoopsTest,
-                         ::testing::Values(Tags::Empty, Tags::Extremes, Tags::Random,
-                                           Tags::Runs));
+                         ::testing::Values(Tags::Empty, Tags::Extremes, Tags::Random, Tags::Runs));
 
 }  // namespace
 }  // namespace ambrel
