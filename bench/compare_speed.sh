@@ -4,7 +4,11 @@
 # and their ratio. Both runs of a case must write the same dump and field
 # picture, or the script says so and fails.
 #   bench/compare_speed.sh BASE_SIM NEW_SIM [REPEATS]
-# Build both Release; the machine's other load shows in both columns alike.
+# Build both Release, the old one in a worktree of its own, for example
+#   git worktree add --detach ../base 8255b05 &&
+#   cmake -S ../base -B ../base/build -DCMAKE_BUILD_TYPE=Release &&
+#   cmake --build ../base/build --target ambrel2-sim
+# Runs alternate, so the machine's other load shows in both columns alike.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 base="${1:?usage: compare_speed.sh BASE_SIM NEW_SIM [REPEATS]}"
