@@ -21,6 +21,7 @@
 #include "brain/Brain.h"
 #include "control/ControlModel.h"
 #include "heredity/Creation.h"
+#include "heredity/Encounters.h"
 #include "platform/QtImageIO.h"
 #include "world/Frame.h"
 #include "world/Store.h"
@@ -181,6 +182,103 @@ void BrainPass(benchmark::State& state, Scenario* s) {
     state.counters["blues"] = double(blues.size());
 }
 
+// The mutation values the cycle of a displayed frame walks through.
+std::vector<float> CycleValues() {
+    std::vector<float> values;
+    for (float v = 0.002f; v <= 1.0f; v = float(double(v) * 1.5)) values.push_back(v);
+    return values;
+}
+
+// The step of the mutation cycle at the i-th birth.
+size_t Step(size_t i) {
+    return i / 64;
+}
+
+// The draws between two states of the generator.
+uint32_t DrawsBetween(Rng from, const Rng& to) {
+    uint32_t n = 0;
+    for (; from.Seed != to.Seed && n < 100000; ++n) from.Random(0);
+    return n;
+}
+
+// Births in the default world: each iteration one birth on a fresh seed, a
+// run of them at each value of the mutation cycle in turn, as the frames
+// between two steps of the cycle make them. A blue mating is its creation, the
+// small draws of MeetBlues and the inheritance from two blues of the world.
+struct Births {
+    World& W;
+    std::vector<float> Values = CycleValues();
+    std::vector<CreatureId> Blues;
+    std::unique_ptr<Creature> Child = std::make_unique<Creature>();
+    std::vector<uint32_t> CreationDraws, MatingDraws;
+
+    explicit Births(World& w) : W(w) {
+        ForEachCreature(W, kKindBlue, [&](CreatureId id) { Blues.push_back(id); });
+        for (float v : Values) {
+            Rng rng{17};
+            const Rng start = rng;
+            MutateGeneFast(rng, v, *W.DefaultGene, *Child);
+            CreationDraws.push_back(DrawsBetween(start, rng));
+            const uint32_t small = 6;  // jitter x 2, carnivory, green, blue, unused
+            const Rng before = rng;
+            if (Blues.size() >= 2) InheritBlueWeightsFast(rng, v, W[Blues[0]], W[Blues[1]], *Child);
+            MatingDraws.push_back(CreationDraws.back() + small + DrawsBetween(before, rng));
+        }
+    }
+};
+
+void BlueCreation(benchmark::State& state, Births* b) {
+    size_t i = 0;
+    for (auto _ : state) {
+        Rng rng{uint32_t(i) * 2654435761u};
+        MutateGeneFast(rng, b->Values[Step(i) % b->Values.size()], *b->W.DefaultGene, *b->Child);
+        benchmark::DoNotOptimize(rng.Seed);
+        ++i;
+    }
+}
+
+void BlueMating(benchmark::State& state, Births* b) {
+    if (b->Blues.size() < 2) {
+        state.SkipWithError("fewer than two blues");
+        return;
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        const float v = b->Values[Step(i) % b->Values.size()];
+        Rng rng{uint32_t(i) * 2654435761u};
+        MutateGeneFast(rng, v, *b->W.DefaultGene, *b->Child);
+        for (uint32_t n : {101u, 101u, 200u, 150u, 21u, 100u}) rng.Random(n);
+        const Creature& pa = b->W[b->Blues[(2 * i) % b->Blues.size()]];
+        const Creature& pb = b->W[b->Blues[(2 * i + 1) % b->Blues.size()]];
+        InheritBlueWeightsFast(rng, v, pa, pb, *b->Child);
+        benchmark::DoNotOptimize(rng.Seed);
+        ++i;
+    }
+}
+
+void GreenCreation(benchmark::State& state, Births* b) {
+    World& w = b->W;
+    for (auto _ : state) {
+        const CreatureId id = CreateCreature(w, 7, 9, kKindGreen, false);
+        w[id].Dead = 1;
+        RemoveCreature(w, id);
+        benchmark::DoNotOptimize(w.Rand.Seed);
+    }
+}
+
+// The same number of draws, one after the other, and nothing else.
+void BareDraws(benchmark::State& state, const std::vector<uint32_t>* counts) {
+    size_t i = 0;
+    uint32_t sink = 0;
+    for (auto _ : state) {
+        Rng rng{uint32_t(i) * 2654435761u};
+        const uint32_t n = (*counts)[Step(i) % counts->size()];
+        for (uint32_t k = 0; k < n; ++k) sink += rng.Random(1000);
+        benchmark::DoNotOptimize(sink);
+        ++i;
+    }
+}
+
 // Keeps each benchmark's time per iteration for the summary.
 class RecordingReporter : public benchmark::ConsoleReporter {
   public:
@@ -221,6 +319,24 @@ int Measure(RecordingReporter& reporter, const std::string& name,
     auto* base = benchmark::RegisterBenchmark(
         BaseName(name).c_str(), name == "empty512" ? CopyBackground : BrainPass, s.get());
     base->Unit(benchmark::kMillisecond)->UseRealTime();
+    std::unique_ptr<Births> births;
+    static const std::vector<uint32_t> kGreenDraws(1, uint32_t(kDnaSize));
+    if (name == "default") {
+        births = std::make_unique<Births>(s->Engine);
+        std::vector<benchmark::internal::Benchmark*> all = {
+            benchmark::RegisterBenchmark("Births/blue-creation", BlueCreation, births.get()),
+            benchmark::RegisterBenchmark("Births/blue-creation-draws", BareDraws,
+                                         &births->CreationDraws),
+            benchmark::RegisterBenchmark("Births/blue-mating", BlueMating, births.get()),
+            benchmark::RegisterBenchmark("Births/blue-mating-draws", BareDraws,
+                                         &births->MatingDraws),
+            benchmark::RegisterBenchmark("Births/green-creation", GreenCreation, births.get()),
+            benchmark::RegisterBenchmark("Births/green-creation-draws", BareDraws, &kGreenDraws)};
+        for (auto* b : all) {
+            b->Unit(benchmark::kMicrosecond)->UseRealTime();
+            if (SmokeRun()) b->Iterations(20);
+        }
+    }
     if (SmokeRun()) {
         frames->Iterations(3);
         base->Iterations(3);
@@ -269,6 +385,15 @@ int main(int argc, char** argv) {
     std::printf("frames: empty512-fps=%.0f default-ratio=%.2f boot-ratio=%.2f cap-ratio=%.2f\n",
                 emptyFps, Ratio(reporter, "default", greens["default"]),
                 Ratio(reporter, "boot", greens["boot"]), Ratio(reporter, "cap", greens["cap"]));
+    const auto ns = [&](const char* name) { return reporter.Get(std::string("Births/") + name); };
+    const double matingDraws = ns("blue-mating-draws");
+    std::printf(
+        "births: blue-creation-ns=%.0f blue-mating-ns=%.0f green-creation-ns=%.0f "
+        "blue-creation-draws-ns=%.0f blue-mating-draws-ns=%.0f green-creation-draws-ns=%.0f "
+        "mating-to-draws=%.2f\n",
+        ns("blue-creation"), ns("blue-mating"), ns("green-creation"), ns("blue-creation-draws"),
+        matingDraws, ns("green-creation-draws"),
+        matingDraws > 0.0 ? ns("blue-mating") / matingDraws : 0.0);
     std::fflush(stdout);
     return 0;
 }

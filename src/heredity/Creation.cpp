@@ -1,39 +1,33 @@
 #include "heredity/Creation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "heredity/DrawBlock.h"
 
 namespace ambrel {
 namespace {
 
-// The generator is affine (s -> a s + 1), so n steps are one affine map
-// s -> A s + C; a green's 4181 discarded draws then cost one multiply.
-struct AffineStep {
-    uint32_t A;
-    uint32_t C;
-};
-
-constexpr AffineStep StepsOf(int n) {
-    AffineStep step{1u, 0u};
-    for (int i = 0; i < n; ++i) {
-        step.A = step.A * 134775813u;
-        step.C = step.C * 134775813u + 1u;
-    }
-    return step;
-}
-
-constexpr AffineStep kGreenDraws = StepsOf(kDnaSize);
+// A green's 4181 discarded draws, and a gene's draws when none can mutate.
+constexpr RngSteps kGeneDraws = RngSteps::Of(kDnaSize);
 constexpr uint8_t kFreshTag = 60;
 
-void SkipGreenDraws(Rng& rng) {
-    rng.Seed = kGreenDraws.A * rng.Seed + kGreenDraws.C;
+void SkipGeneDraws(Rng& rng) {
+    rng.Seed = kGeneDraws.Apply(rng.Seed);
 }
 
 void MakeGreen(World& world, Creature& c) {
     c.Fuel = world.Set.GreenFuelInit;
-    SkipGreenDraws(world.Rand);  // 4181 x Random(201), values unused
+    SkipGeneDraws(world.Rand);  // 4181 x Random(201), values unused
     std::memset(c.Dna, 0, sizeof c.Dna);
 }
 
@@ -41,7 +35,97 @@ void CopyDefaultGene(const Creature& gene, Creature& c) {
     std::memcpy(c.Dna, gene.Dna, sizeof c.Dna);
     const uint8_t* from = reinterpret_cast<const uint8_t*>(gene.DnaTag);
     uint8_t* to = reinterpret_cast<uint8_t*>(c.DnaTag);
-    for (int i = 0; i < kDnaSize; ++i) to[i] = from[i] > 0 ? uint8_t(from[i] - 1) : 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + 16 <= kDnaSize; i += 16) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_subs_epu8(t, one));
+    }
+#endif
+    for (; i < kDnaSize; ++i) to[i] = from[i] > 0 ? uint8_t(from[i] - 1) : 0;
+}
+
+// The highest state whose draw Random(1000 x tag) is below mutating (at
+// least 1): t = (s n) >> 32 < m just when s n < m 2^32, so when s is below
+// ceil(m 2^32 / n). Random(0) draws 0, which always mutates.
+uint32_t MutationBound(uint32_t tag, uint64_t mutating) {
+    const uint64_t n = 1000u * uint64_t(tag);
+    if (n == 0 || mutating >= n) return 0xFFFFFFFFu;
+    return uint32_t(((mutating << 32) + n - 1) / n - 1);
+}
+
+// The bounds of a gene at one mutation value. The default gene changes
+// rarely, and the mutation value walks a cycle of some sixteen values, one
+// step per displayed frame: the bounds of the last values met are kept for
+// the last gene met, and a birth checks the tags (a memcmp) and the value.
+// One cache per thread, as worlds may run side by side.
+//
+// Weights that mutate whatever they draw (tag 0, or a tag low for the
+// mutation value) come in long runs, a whole gene after a reset; such a run
+// is a plain redraw of every weight from every second state.
+struct GeneBounds {
+    struct Run {
+        uint32_t Begin;
+        uint32_t End;
+        bool Always;  // every weight of the run mutates
+    };
+    bool Valid = false;
+    uint64_t Mutating = 0;
+    alignas(64) uint32_t Bounds[kDnaSize + 64];  // the padding is read, never used
+    std::vector<Run> Runs;
+};
+
+struct BoundsCache {
+    static constexpr int kValues = 20;  // more than the cycle's values
+    uint8_t Tags[kDnaSize] = {};
+    int Oldest = 0;
+    GeneBounds Entries[kValues];
+};
+
+constexpr uint32_t kAlwaysMutates = 0xFFFFFFFFu;
+constexpr uint32_t kShortestAlwaysRun = 16;  // shorter ones cost less as mixed weights
+
+void AddMixedRun(GeneBounds& g, uint32_t begin, uint32_t end) {
+    if (begin < end) g.Runs.push_back({begin, end, false});
+}
+
+void FindRuns(GeneBounds& g) {
+    g.Runs.clear();
+    uint32_t mixedBegin = 0;
+    for (uint32_t i = 0; i < uint32_t(kDnaSize);) {
+        uint32_t end = i;
+        while (end < uint32_t(kDnaSize) && g.Bounds[end] == kAlwaysMutates) ++end;
+        if (end - i >= kShortestAlwaysRun) {
+            AddMixedRun(g, mixedBegin, i);
+            g.Runs.push_back({i, end, true});
+            mixedBegin = end;
+        }
+        i = end + 1;
+    }
+    AddMixedRun(g, mixedBegin, uint32_t(kDnaSize));
+}
+
+const GeneBounds& BoundsFor(const Creature& gene, uint64_t mutating) {
+    thread_local std::unique_ptr<BoundsCache> held;
+    if (!held) held = std::make_unique<BoundsCache>();
+    BoundsCache& cache = *held;
+    const auto* tags = reinterpret_cast<const uint8_t*>(gene.DnaTag);
+    if (std::memcmp(cache.Tags, tags, kDnaSize) != 0) {
+        for (GeneBounds& e : cache.Entries) e.Valid = false;
+        std::memcpy(cache.Tags, tags, kDnaSize);
+    }
+    for (const GeneBounds& e : cache.Entries)
+        if (e.Valid && e.Mutating == mutating) return e;
+    GeneBounds& g = cache.Entries[cache.Oldest];
+    cache.Oldest = (cache.Oldest + 1) % BoundsCache::kValues;
+    uint32_t byTag[256];
+    for (uint32_t t = 0; t < 256; ++t) byTag[t] = MutationBound(t, mutating);
+    for (int i = 0; i < kDnaSize; ++i) g.Bounds[i] = byTag[tags[i]];
+    FindRuns(g);
+    g.Mutating = mutating;
+    g.Valid = true;
+    return g;
 }
 
 // The draws t below the returned bound mutate: for a whole t the test
@@ -50,25 +134,6 @@ uint64_t MutatingDraws(double threshold) {
     constexpr double kAllDraws = 4294967296.0;  // no draw reaches 2^32
     if (!(threshold > 0.0)) return 0;
     return threshold >= kAllDraws ? uint64_t(kAllDraws) : uint64_t(std::ceil(threshold));
-}
-
-void MutateGene(DrawBlock& draws, float mutationValue, const Creature& gene, Creature& c) {
-    const uint64_t mutating = MutatingDraws(1000.0 * double(mutationValue) * 128.0);
-    const int8_t* fromDna = reinterpret_cast<const int8_t*>(gene.Dna);
-    const uint8_t* fromTag = reinterpret_cast<const uint8_t*>(gene.DnaTag);
-    int8_t* toDna = reinterpret_cast<int8_t*>(c.Dna);
-    uint8_t* toTag = reinterpret_cast<uint8_t*>(c.DnaTag);
-    for (int i = 0; i < kDnaSize; ++i) {
-        const uint32_t tag = fromTag[i];
-        const uint32_t t = draws.Random(1000u * tag);
-        if (t < mutating) {
-            toDna[i] = int8_t(int32_t(draws.Random(251)) - 125);
-            toTag[i] = kFreshTag;
-        } else {
-            toDna[i] = fromDna[i];
-            toTag[i] = tag > 0 ? uint8_t(tag - 1) : 0;
-        }
-    }
 }
 
 // Effectors then see the senses only through the memory neurons.
@@ -112,9 +177,154 @@ void MutateGenePlain(Rng& rng, float mutationValue, const Creature& gene, Creatu
     }
 }
 
-void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
+namespace {
+
+// The draws of a gene whose bounds are known, through a DrawBlock.
+void MutateWithBlock(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
     DrawBlock draws(rng);
-    MutateGene(draws, mutationValue, gene, c);
+    for (const GeneBounds::Run& run : g.Runs) {
+        if (run.Always) {
+            std::memset(tags + run.Begin, kFreshTag, run.End - run.Begin);
+            int8_t* to = dna + run.Begin;
+            draws.Pairs(run.End - run.Begin, [&to](const uint32_t* states, uint32_t pairs) {
+                RedrawWeights(states, pairs, to);
+                to += pairs;
+            });
+            continue;
+        }
+        for (uint32_t i = run.Begin;; ++i) {
+            i += draws.SkipAbove(g.Bounds + i, run.End - i);
+            if (i >= run.End) break;
+            dna[i] = int8_t(int32_t(draws.Random(251)) - 125);
+            tags[i] = kFreshTag;
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define AMBREL_WALK_AVX2 1
+// Built without AVX2 flags: runs only after the CPU check.
+#define AMBREL_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+
+// Up to 64 weights of a mixed run from weight w, whose test is state q.
+// With j redraws so far in the block, weight w + k tests state q + k + j,
+// so the tests of all 64 weights at j are one mask; the walk from one
+// mutation to the next is a count of trailing zeros in the mask of its j.
+// The masks depend on j alone, not on where the last mutation fell, so the
+// processor builds the next one while the walk waits on this one.
+AMBREL_AVX2 void WalkBlockAvx2(const uint32_t* states, size_t& at, const uint32_t* bounds,
+                               uint32_t& weight, uint32_t end, int8_t* dna, uint8_t* tags) {
+    // Locals, not the references: the byte stores below may alias anything.
+    const size_t q = at;
+    const uint32_t w = weight;
+    const uint32_t n = std::min<uint32_t>(64u, end - w);
+    const uint64_t valid = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    __m256i b[8];
+    for (int v = 0; v < 8; ++v)
+        b[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bounds + w + 8 * v));
+    uint32_t j = 0;
+    uint32_t k = 0;
+    for (;;) {
+        const uint32_t* s = states + q + j;
+        uint64_t pass = 0;
+        for (int v = 0; v < 8; ++v) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * v));
+            const __m256i atMost = _mm256_cmpeq_epi32(_mm256_max_epu32(x, b[v]), b[v]);
+            pass |= uint64_t(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(atMost)))) << (8 * v);
+        }
+        pass &= valid;
+        const uint64_t ahead = pass >> k;
+        if (ahead == 0) break;
+        k += uint32_t(__builtin_ctzll(ahead));
+        dna[w + k] = FreshWeight(states[q + k + j + 1]);
+        tags[w + k] = kFreshTag;
+        ++j;
+        if (++k >= n) break;
+    }
+    weight = w + n;
+    at = q + n + j;
+}
+
+bool HasAvx2() {
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("popcnt");
+    }();
+    return supported;
+}
+
+// The same draws from one run of states side by side.
+void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
+    constexpr size_t kChunk = 1024;
+    alignas(64) uint32_t states[2 * kDnaSize + 2 * kChunk];
+    size_t filled = 0;
+    size_t at = 0;
+    const auto ensure = [&](size_t need) {
+        while (filled < need) {
+            NextStates(filled == 0 ? rng.Seed : states[filled - 1], states + filled, kChunk);
+            filled += kChunk;
+        }
+    };
+    for (const GeneBounds::Run& run : g.Runs) {
+        const uint32_t length = run.End - run.Begin;
+        if (run.Always) {
+            ensure(at + 2 * size_t(length));
+            std::memset(tags + run.Begin, kFreshTag, length);
+            RedrawWeights(states + at, length, dna + run.Begin);
+            at += 2 * size_t(length);
+            continue;
+        }
+        for (uint32_t w = run.Begin; w < run.End;) {
+            ensure(at + 2 * 64 + 8);
+            WalkBlockAvx2(states, at, g.Bounds, w, run.End, dna, tags);
+        }
+    }
+    if (at > 0) rng.Seed = states[at - 1];
+}
+#endif
+
+uint64_t MutatingFor(float mutationValue) {
+    return MutatingDraws(1000.0 * double(mutationValue) * 128.0);
+}
+
+}  // namespace
+
+// Every weight first comes from the gene as if unmutated; the draws then run
+// straight through the states that leave their weight alone.
+void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
+#if defined(AMBREL_WALK_AVX2)
+    if (HasAvx2() && &c != &gene) {
+        const uint64_t mutating = MutatingFor(mutationValue);
+        if (mutating == 0) {
+            CopyDefaultGene(gene, c);
+            SkipGeneDraws(rng);
+            return;
+        }
+        const GeneBounds& g = BoundsFor(gene, mutating);
+        CopyDefaultGene(gene, c);
+        MutateWithWalk(rng, g, reinterpret_cast<int8_t*>(c.Dna),
+                       reinterpret_cast<uint8_t*>(c.DnaTag));
+        return;
+    }
+#endif
+    MutateGeneBlocks(rng, mutationValue, gene, c);
+}
+
+void MutateGeneBlocks(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
+    if (&c == &gene) {
+        MutateGenePlain(rng, mutationValue, gene, c);
+        return;
+    }
+    const uint64_t mutating = MutatingFor(mutationValue);
+    if (mutating == 0) {
+        CopyDefaultGene(gene, c);
+        SkipGeneDraws(rng);
+        return;
+    }
+    const GeneBounds& g = BoundsFor(gene, mutating);
+    CopyDefaultGene(gene, c);
+    MutateWithBlock(rng, g, reinterpret_cast<int8_t*>(c.Dna), reinterpret_cast<uint8_t*>(c.DnaTag));
 }
 
 CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy, Protected keep) {

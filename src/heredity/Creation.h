@@ -15,5 +15,7 @@ CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy,
 // side by side.
 void MutateGenePlain(Rng& rng, float mutationValue, const Creature& gene, Creature& c);
 void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creature& c);
+// The fast form as machines without AVX2 run it (MutateGeneFast picks it there).
+void MutateGeneBlocks(Rng& rng, float mutationValue, const Creature& gene, Creature& c);
 
 }  // namespace ambrel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -128,12 +129,13 @@ const Creature& BlueParentOf(const Creature& a, const Creature& b, int r, int c)
 // Every weight and its decayed tag as BlueParentOf chooses, sixteen at a
 // time: the larger tag is the chosen parent's, and on a tie A's.
 void TakeBlueParentWeights(const Creature& a, const Creature& b, Creature& child) {
-    const uint8_t* aTag = &a.DnaTag[0][0];
-    const uint8_t* bTag = &b.DnaTag[0][0];
-    const int8_t* aDna = &a.Dna[0][0];
-    const int8_t* bDna = &b.Dna[0][0];
-    uint8_t* tag = &child.DnaTag[0][0];
-    int8_t* dna = &child.Dna[0][0];
+    // Whole arrays through flat pointers, not their first rows.
+    const auto* aTag = reinterpret_cast<const uint8_t*>(a.DnaTag);
+    const auto* bTag = reinterpret_cast<const uint8_t*>(b.DnaTag);
+    const auto* aDna = reinterpret_cast<const int8_t*>(a.Dna);
+    const auto* bDna = reinterpret_cast<const int8_t*>(b.Dna);
+    auto* tag = reinterpret_cast<uint8_t*>(child.DnaTag);
+    auto* dna = reinterpret_cast<int8_t*>(child.Dna);
     int i = 0;
 #if defined(__SSE2__)
     const __m128i one = _mm_set1_epi8(1);
@@ -169,6 +171,121 @@ uint64_t MutatingStates(double limit) {
     return ((mutating << 32) + 999) / 1000;
 }
 
+// Above this share of mutating states, skipping to the next mutation costs
+// more than testing 64 states at once.
+constexpr uint64_t kDenseStates = (uint64_t(1) << 32) / 32;
+
+// Bit k set when s[k] <= bound, for k in 0..63.
+uint64_t AtMost64(const uint32_t* s, uint32_t bound) {
+#if defined(__SSE2__)
+    // SSE2 compares signed words: flipping the top bit orders unsigned ones.
+    const __m128i flip = _mm_set1_epi32(int32_t(0x80000000u));
+    const __m128i b = _mm_xor_si128(_mm_set1_epi32(int32_t(bound)), flip);
+    const auto above = [&](int k) {
+        const auto load = [&](int j) {
+            return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j)), flip);
+        };
+        return _mm_packs_epi32(_mm_cmpgt_epi32(load(k), b), _mm_cmpgt_epi32(load(k + 4), b));
+    };
+    uint64_t hits = 0;
+    for (int k = 0; k < 64; k += 16)
+        hits |= uint64_t(uint16_t(~_mm_movemask_epi8(_mm_packs_epi16(above(k), above(k + 8)))))
+                << k;
+    return hits;
+#else
+    uint64_t hits = 0;
+    for (int k = 0; k < 64; ++k)
+        if (s[k] <= bound) hits |= uint64_t(1) << k;
+    return hits;
+#endif
+}
+
+// The states of a run of draws in which each weight's test (a state at most
+// bound mutates) is followed by a redraw only when it passes. A state is a
+// redraw exactly when the one before it is a passing test, so within a run
+// of passing states tests and redraws alternate from the run's start, and a
+// run of odd length is followed by a redraw: 64 states at a time by carries.
+// Returns the redraw states of the block, given whether its first one is a
+// redraw.
+uint64_t RedrawStates(uint64_t pass, bool firstIsRedraw) {
+    constexpr uint64_t kEven = 0x5555555555555555ull;
+    constexpr uint64_t kOdd = ~kEven;
+    const uint64_t first = firstIsRedraw ? 1u : 0u;
+    const uint64_t x = pass & ~first;  // a redraw starts no run
+    const uint64_t starts = x & ~(x << 1);
+    const uint64_t evenCarries = x + (starts & kEven);
+    const uint64_t oddCarries = x + (starts & kOdd);
+    const uint64_t evenRuns = x & ~evenCarries;
+    const uint64_t oddRuns = x & ~evenRuns;
+    const uint64_t inside = (evenRuns & kOdd) | (oddRuns & kEven);
+    const uint64_t after = (evenCarries & ~x & kOdd) | (oddCarries & ~x & kEven);
+    return inside | after | first;
+}
+
+// Every weight's mutation test at one bound, as InheritWeight runs them one
+// after the other; the weights and tags of mutated weights are redrawn.
+// Inlined into callers built for the CPU's bit counting instruction or not.
+inline __attribute__((always_inline)) void MutateAtBoundBody(Rng& rng, uint32_t bound, int8_t* dna,
+                                                             uint8_t* tags, uint8_t freshTag) {
+    constexpr size_t kChunk = 1024;
+    alignas(64) uint32_t states[2 * kDnaSize + kChunk + 64];
+    size_t filled = 0;
+    size_t at = 0;  // the block's first state
+    uint32_t weight = 0;
+    bool firstIsRedraw = false;
+    while (weight < uint32_t(kDnaSize)) {
+        while (filled < at + 65) {
+            NextStates(filled == 0 ? rng.Seed : states[filled - 1], states + filled, kChunk);
+            filled += kChunk;
+        }
+        const uint64_t pass = AtMost64(states + at, bound);
+        const uint64_t redraws = RedrawStates(pass, firstIsRedraw);
+        uint64_t tests = ~redraws;
+        const auto left = uint32_t(kDnaSize) - weight;
+        size_t used = 64;
+        if (uint32_t(__builtin_popcountll(tests)) >= left) {
+            // The last weight's test ends the draws, with its redraw if it passes.
+            uint64_t kept = tests;
+            for (uint32_t k = 1; k < left; ++k) kept &= kept - 1;
+            const int last = __builtin_ctzll(kept);
+            tests &= last == 63 ? ~uint64_t(0) : (uint64_t(2) << last) - 1;
+            used = size_t(last) + 1 + ((pass >> last) & 1);
+        }
+        for (uint64_t hits = tests & pass; hits != 0; hits &= hits - 1) {
+            const int q = __builtin_ctzll(hits);
+            const uint32_t index =
+                weight + uint32_t(__builtin_popcountll(tests & ((uint64_t(1) << q) - 1)));
+            dna[index] = int8_t(int32_t((uint64_t(states[at + size_t(q) + 1]) * 251u) >> 32) - 125);
+            tags[index] = freshTag;
+        }
+        weight += uint32_t(__builtin_popcountll(tests));
+        firstIsRedraw = used == 64 && ((pass & tests) >> 63) != 0;
+        at += used;
+    }
+    if (at > 0) rng.Seed = states[at - 1];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt"))) void MutateAtBoundPopcnt(Rng& rng, uint32_t bound, int8_t* dna,
+                                                           uint8_t* tags, uint8_t freshTag) {
+    MutateAtBoundBody(rng, bound, dna, tags, freshTag);
+}
+#endif
+
+void MutateAtBound(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags, uint8_t freshTag) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool popcnt = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+    if (popcnt) {
+        MutateAtBoundPopcnt(rng, bound, dna, tags, freshTag);
+        return;
+    }
+#endif
+    MutateAtBoundBody(rng, bound, dna, tags, freshTag);
+}
+
 }  // namespace
 
 void InheritBlueWeightsPlain(Rng& rng, float mutationValue, const Creature& a, const Creature& b,
@@ -189,8 +306,21 @@ void InheritBlueWeightsFast(Rng& rng, float mutationValue, const Creature& a, co
     }
     TakeBlueParentWeights(a, b, child);
     const uint64_t mutating = MutatingStates(1000.0 * double(mutationValue));
-    int8_t* dna = &child.Dna[0][0];
-    uint8_t* tags = &child.DnaTag[0][0];
+    auto* dna = reinterpret_cast<int8_t*>(child.Dna);
+    auto* tags = reinterpret_cast<uint8_t*>(child.DnaTag);
+    if (mutating >= uint64_t(1) << 32) {  // every weight mutates
+        std::memset(tags, kBlueMutationTag, kDnaSize);
+        DrawBlock draws(rng);
+        draws.Pairs(kDnaSize, [&dna](const uint32_t* states, uint32_t pairs) {
+            RedrawWeights(states, pairs, dna);
+            dna += pairs;
+        });
+        return;
+    }
+    if (mutating > kDenseStates) {
+        MutateAtBound(rng, uint32_t(mutating - 1), dna, tags, kBlueMutationTag);
+        return;
+    }
     DrawBlock draws(rng);
     for (uint32_t i = 0;; ++i) {
         i += draws.SkipAtLeast(mutating, kDnaSize - i);
@@ -239,10 +369,28 @@ void PairGreens(World& world, CreatureId a, CreatureId b) {
     InheritGreenWeightsFast(world.Rand, s.MutationValue, w, pa, pb, child);
 }
 
+namespace {
+
+// Asks the second-level cache for the parents' bytes the inheritance reads:
+// B's weights and tags and A's tags have not been touched this frame, and
+// they arrive while the child is created.
+void FetchParents(const Creature& a, const Creature& b) {
+    const auto fetch = [](const void* from, size_t bytes) {
+        const auto first = reinterpret_cast<uintptr_t>(from) & ~uintptr_t(63);
+        for (uintptr_t line = first; line < reinterpret_cast<uintptr_t>(from) + bytes; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
+    };
+    fetch(b.Dna, sizeof b.Dna + sizeof b.DnaTag);
+    fetch(a.DnaTag, sizeof a.DnaTag);
+}
+
+}  // namespace
+
 void MeetBlues(World& world, CreatureId a, CreatureId b) {
     const Settings& s = world.Set;
     Prey(world, world[a], world[b]);
     if (!WillMate(world, world[a], world[b])) return;
+    FetchParents(world[a], world[b]);
 
     const double half = double(s.RedFuelInit) / 2.0;
     world[a].Fuel = float(double(world[a].Fuel) - half);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace ambrel {
 namespace {
@@ -29,6 +30,28 @@ TEST(RandomTest, FirstValuesFromNegativeSeeds) {
     EXPECT_EQ(other.Random(0xFFFFFFFFu), 4115502272u);
     EXPECT_EQ(other.Random(0xFFFFFFFFu), 2034199493u);
     EXPECT_EQ(other.Random(0xFFFFFFFFu), 2684302046u);
+}
+
+// The bulk states and the jump against stepping the generator, for counts
+// around the lanes of the vector form and seeds at the ends of the range.
+TEST(RandomTest, BulkStatesAndJumpsAreTheGeneratorsSteps) {
+    for (uint32_t seed : {0u, 1u, 0x7FFFFFFFu, 0xFFFFFFFFu, 17u})
+        for (size_t count :
+             {size_t(0), size_t(1), size_t(31), size_t(32), size_t(33), size_t(1000)}) {
+            std::vector<uint32_t> fast(count + 1, 0xDEADBEEFu);
+            std::vector<uint32_t> plain(count + 1, 0xDEADBEEFu);
+            NextStates(seed, fast.data(), count);
+            NextStatesPlain(seed, plain.data(), count);
+            Rng rng{seed};
+            for (size_t k = 0; k < count; ++k) {
+                rng.Random(0);
+                ASSERT_EQ(fast[k], rng.Seed) << seed << " " << k;
+                ASSERT_EQ(plain[k], rng.Seed) << seed << " " << k;
+            }
+            EXPECT_EQ(fast[count], 0xDEADBEEFu);  // nothing written past count
+            EXPECT_EQ(plain[count], 0xDEADBEEFu);
+            EXPECT_EQ(RngSteps::Of(count).Apply(seed), rng.Seed) << seed << " " << count;
+        }
 }
 
 TEST(RandomTest, ZeroRangeReturnsZeroAndStillAdvances) {

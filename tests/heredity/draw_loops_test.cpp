@@ -3,6 +3,7 @@
 // kind of gene and mutation value, and a DrawBlock against the generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -69,7 +70,28 @@ TEST(DrawBlockTest, SkipStopsJustAfterTheFirstStateBelowTheLimit) {
         }
 }
 
-enum class Tags { Empty, Extremes, Random };
+TEST(DrawBlockTest, PairsHandOutEveryStateInOrderAcrossBlocks) {
+    for (uint32_t start : {0u, 1u, 511u}) {
+        Rng plain{31337};
+        Rng fast{31337};
+        {
+            DrawBlock block(fast);
+            for (uint32_t i = 0; i < start; ++i) ASSERT_EQ(block.Random(7), plain.Random(7));
+            uint32_t seen = 0;
+            block.Pairs(700, [&](const uint32_t* states, uint32_t pairs) {
+                for (uint32_t k = 0; k < 2 * pairs; ++k, ++seen) {
+                    plain.Random(0);
+                    ASSERT_EQ(states[k], plain.Seed) << "start " << start << " state " << seen;
+                }
+            });
+            EXPECT_EQ(seen, 1400u);
+            EXPECT_EQ(block.Random(1000), plain.Random(1000));
+        }
+        EXPECT_EQ(fast.Seed, plain.Seed);
+    }
+}
+
+enum class Tags { Empty, Extremes, Random, Runs };
 
 void FillGene(Creature& c, Rng& r, Tags tags) {
     std::memset(&c, 0, sizeof c);
@@ -81,6 +103,17 @@ void FillGene(Creature& c, Rng& r, Tags tags) {
         else if (tags == Tags::Random)
             tag = uint8_t(r.Random(256));
     }
+    // Stretches of tag 0 (every weight mutates) of every length up to a few
+    // hundred, between stretches of mixed tags: runs start at odd and even
+    // draws and cross the generator's blocks.
+    if (tags == Tags::Runs)
+        for (int i = 0; i < kDnaSize;) {
+            const int length = int(r.Random(300)) + 1;
+            const bool zero = r.Random(2) == 0;
+            for (int k = i; k < std::min(kDnaSize, i + length); ++k)
+                (&c.DnaTag[0][0])[k] = zero ? 0 : uint8_t(r.Random(121));
+            i += length;
+        }
 }
 
 const std::vector<float> kMutationValues = {0.0f,
@@ -126,9 +159,12 @@ TEST_P(DrawLoopsTest, MutatedGeneIsTheSame) {
         for (uint32_t seed : {0u, 99u, 0xFFFFFFFFu}) {
             Rng plain{seed};
             Rng fast{seed};
+            Rng blocks{seed};
             MutateGenePlain(plain, value, *a, *plainChild);
             MutateGeneFast(fast, value, *a, *fastChild);
             ExpectSame("gene", value, seed, plain, fast);
+            MutateGeneBlocks(blocks, value, *a, *fastChild);
+            ExpectSame("gene in blocks", value, seed, plain, blocks);
         }
 }
 
@@ -152,6 +188,24 @@ TEST_P(DrawLoopsTest, GreenChildIsTheSame) {
             InheritGreenWeightsFast(fast, value, w, *a, *b, *fastChild);
             ExpectSame("green", value, uint32_t(w), plain, fast);
         }
+}
+
+// Genes and mutation values taken in turn, and a gene changed in place, as
+// selection and the mutation cycle change them between births.
+TEST_P(DrawLoopsTest, MutatedGeneIsTheSameAsGenesAndValuesAlternate) {
+    Rng plain{2024};
+    Rng fast{2024};
+    Rng blocks{2024};
+    for (int round = 0; round < 30; ++round) {
+        const Creature& gene = round % 3 == 0 ? *b : *a;
+        const float value = kMutationValues[size_t(round * 7) % kMutationValues.size()];
+        MutateGenePlain(plain, value, gene, *plainChild);
+        MutateGeneFast(fast, value, gene, *fastChild);
+        ExpectSame("alternating", value, uint32_t(round), plain, fast);
+        MutateGeneBlocks(blocks, value, gene, *fastChild);
+        ExpectSame("alternating in blocks", value, uint32_t(round), plain, blocks);
+        if (round % 5 == 4) (&a->DnaTag[0][0])[round * 97] ^= 1;  // same record, new tags
+    }
 }
 
 // The seed whose next state is state: the generator's step inverted.
@@ -194,9 +248,14 @@ TEST_P(DrawLoopsTest, MutatedGeneIsTheSameAtTheEdgeOfTheThreshold) {
             for (uint32_t state : {first - 1u, first}) {
                 Rng plain{SeedBefore(state)};
                 Rng fast = plain;
+                Rng blocks = plain;
                 MutateGenePlain(plain, value, *a, *plainChild);
                 MutateGeneFast(fast, value, *a, *fastChild);
                 ASSERT_EQ(fast.Seed, plain.Seed) << value << " " << t;
+                ASSERT_EQ(std::memcmp(plainChild.get(), fastChild.get(), sizeof(Creature)), 0)
+                    << value << " " << t;
+                MutateGeneBlocks(blocks, value, *a, *fastChild);
+                ASSERT_EQ(blocks.Seed, plain.Seed) << value << " " << t;
                 ASSERT_EQ(std::memcmp(plainChild.get(), fastChild.get(), sizeof(Creature)), 0)
                     << value << " " << t;
             }
@@ -217,7 +276,7 @@ TEST_P(DrawLoopsTest, BlueChildOnItsParentsRecordIsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Genes, DrawLoopsTest,
-                         ::testing::Values(Tags::Empty, Tags::Extremes, Tags::Random));
+                         ::testing::Values(Tags::Empty, Tags::Extremes, Tags::Random, Tags::Runs));
 
 }  // namespace
 }  // namespace ambrel
