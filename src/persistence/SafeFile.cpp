@@ -145,7 +145,7 @@ void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
-int WriteThrough(const std::string& target, const void* data, size_t size) {
+int WriteThrough(const std::string& target, const FileWriter& write) {
     bool exists = false;
     struct stat old;
     if (const int error = ProbeTarget(target, exists, old)) return error;
@@ -158,7 +158,7 @@ int WriteThrough(const std::string& target, const void* data, size_t size) {
         if (::geteuid() == 0) (void)!::fchown(fd, old.st_uid, old.st_gid);
         if (::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
     }
-    if (error == 0) error = WriteAll(fd, data, size);
+    if (error == 0) error = write(fd);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (error == 0 && name.empty()) error = LinkUnnamed(fd, name, target);
     if (::close(fd) != 0 && error == 0) error = errno;
@@ -265,11 +265,15 @@ int ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, size_t m
     return error;
 }
 
-int WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+int WriteFileAtomically(const std::string& path, const FileWriter& write) {
     IgnoreFileSizeSignal();
     std::string target;
     if (const int error = ResolveLinks(path, target)) return error;
-    return WriteThrough(target, data, size);
+    return WriteThrough(target, write);
+}
+
+int WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+    return WriteFileAtomically(path, [&](int fd) { return WriteAll(fd, data, size); });
 }
 
 void RemoveStaleTemporaries(const std::string& path) {

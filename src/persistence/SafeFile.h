@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ int ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, size_t m
 // A file-size limit fails the write as "Disk full" instead of killing the
 // process. Returns 0 or an error code.
 int WriteFileAtomically(const std::string& path, const void* data, size_t size);
+// The same for a file too large to be held whole: write gets the open file
+// and returns 0 or an error code.
+using FileWriter = std::function<int(int fd)>;
+int WriteFileAtomically(const std::string& path, const FileWriter& write);
 
 // Removes temporaries of path that processes no longer running left behind
 // (killed in the middle of a save).

@@ -17,6 +17,7 @@
 
 #include "persistence/ByteStream.h"
 #include "persistence/GeneFile.h"
+#include "persistence/SafeFile.h"
 
 #ifndef AMBREL_VERSION
 #define AMBREL_VERSION "unknown"
@@ -370,11 +371,6 @@ class SectionWriter {
     std::condition_variable ready_;
     std::vector<char> done_;
 };
-
-std::string TemporaryBeside(const std::string& path) {
-    static std::atomic<uint64_t> counter{0};
-    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-}
 
 // ---------------------------------------------------------------- loading
 
@@ -785,14 +781,8 @@ std::string SaveWorldFile(const World& world, const std::string& path,
     } catch (const std::bad_alloc&) {
         return "Not enough memory to save " + Quoted(path);
     }
-    const std::string temporary = TemporaryBeside(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return FileErrorText(errno);
-    int error = SectionWriter(sections, blocks, progress).Write(fd);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(temporary.c_str());
+    const int error = WriteFileAtomically(
+        path, [&](int fd) { return SectionWriter(sections, blocks, progress).Write(fd); });
     if (error == ENOMEM) return "Not enough memory to save " + Quoted(path);
     return error == 0 ? std::string() : FileErrorText(error);
 }
