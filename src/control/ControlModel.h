@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "control/Journal.h"
 #include "display/BestView.h"
 #include "world/Host.h"
 #include "world/World.h"
@@ -107,6 +108,14 @@ class ControlModel : public Host {
     // Messages shown so far, in order.
     std::vector<std::string> MessagesShown;
 
+    // Sees every input the model handles (a session journal); may be null.
+    InputObserver* Observer = nullptr;
+    // The place an input handled now takes in the history.
+    InputPlace Place() const;
+    // Pumps so far; a front end's PumpHook runs at the pump of this serial.
+    int64_t PumpSerial() const { return pumpSerial_; }
+    void FormPaint();  // the window was exposed
+
     // Host.
     void Pump(World& world) override;
     void FrameStart(World& world) override;
@@ -155,6 +164,10 @@ class ControlModel : public Host {
     // Mouse placement on pb.
     void PlaceAt(int x, int y);
 
+    // Recording of inputs.
+    void Record(InputEvent event);
+    void NotePump();
+
     // Presets.
     void ChooseFieldSide(const char* side);
     void PresetDefault();
@@ -173,6 +186,12 @@ class ControlModel : public Host {
     int pumpDepth_ = 0;
     bool buttonHeld_ = false;
     MouseButton heldButton_ = MouseButton::Left;
+    int64_t pumpSerial_ = 0;
+    int32_t turnPumps_ = 0;  // turn pumps of the frame under way
+    bool resetPumping_ = false;
+    InputPlace pumpPlace_;    // the latest pump
+    InputPlace dispatching_;  // the pump whose hook is dispatching input
+    int64_t idleOrder_ = 0;
 };
 
 }  // namespace ambrel

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 
+#include "control/QtJournalActions.h"
 #include "control/Unit1.h"
 
 namespace ambrel {
@@ -12,6 +13,7 @@ MainWindow::MainWindow(ControlModel& model, QWidget* parent)
     : QMainWindow(parent), model_(model) {
     fileMenu_ = menuBar()->addMenu(QStringLiteral("Файл"));
     viewMenu_ = menuBar()->addMenu(QStringLiteral("Вид"));
+    InstallJournalActions(*this);  // before the form's creation, which the journal records
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(false);

@@ -39,6 +39,7 @@ void LowerThreadPriority() {
 }  // namespace
 
 void ControlModel::FormCreate() {
+    if (Observer) Observer->SessionStart(world_);
     LowerThreadPriority();
     world_.FieldView.Fill(0);
     world_.GraphView.Fill(0);
@@ -57,6 +58,7 @@ void ControlModel::FormCreate() {
 }
 
 void ControlModel::FormClose() {
+    if (Observer) Record({.Kind = InputKind::Close});
     SetCaption("bStartStop", kCaptionStart);
 }
 
@@ -108,7 +110,9 @@ void ControlModel::bResetClick() {
         WorldReset();
     else
         SetCaption("bStartStop", kCaptionReset);
+    resetPumping_ = true;
     Pump(world_);
+    resetPumping_ = false;
 }
 
 void ControlModel::WorldReset() {

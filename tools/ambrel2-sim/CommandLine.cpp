@@ -17,6 +17,7 @@ const char* const kUsage =
     "  --drag BUTTON X1 Y1 X2 Y2 ...  press at the first point, move through the others\n"
     "  --bg FILE                load FILE as the background picture\n"
     "  --run N                  start and run exactly N frames\n"
+    "  --replay FILE            play a session journal of the window (the first action)\n"
     "outputs, written after all actions:\n"
     "  --dump FILE              world state as JSON\n"
     "  --records FILE           every creature's 8560-byte record, greens then blues\n"
@@ -161,6 +162,10 @@ Action ParseAction(const std::string& option, Reader& in) {
     } else if (option == "--bg") {
         a.Kind = ActionKind::Background;
         a.Name = in.Value(option);
+    } else if (option == "--replay") {
+        a.Kind = ActionKind::Replay;
+        a.Name = in.Value(option);
+        if (a.Name.empty()) throw UsageError("--replay needs a journal file");
     } else if (option == "--run") {
         a.Kind = ActionKind::Run;
         a.Frames = in.Integer(option);
@@ -222,6 +227,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.Outputs.push_back({*kind, path});
         } else {
             cl.Actions.push_back(ParseAction(option, in));
+            // A journal brings its own start state, so nothing may come before it.
+            if (cl.Actions.back().Kind == ActionKind::Replay && cl.Actions.size() > 1)
+                throw UsageError("--replay must be the first action");
         }
     }
     return cl;

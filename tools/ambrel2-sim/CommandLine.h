@@ -15,7 +15,7 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class ActionKind { Preset, Set, Click, Place, Drag, Background, Run };
+enum class ActionKind { Preset, Set, Click, Place, Drag, Background, Run, Replay };
 
 struct Action {
     ActionKind Kind;

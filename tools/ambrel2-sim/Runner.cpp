@@ -14,6 +14,7 @@
 
 #include "CommandLine.h"
 #include "Outputs.h"
+#include "Replay.h"
 #include "control/ControlModel.h"
 #include "control/Unit1.h"
 #include "platform/QtImageIO.h"
@@ -160,6 +161,7 @@ void RehearseControlChanges(const CommandLine& cl) {
     ControlModel model(world);
     model.FormCreate();
     for (const Action& a : cl.Actions) {
+        if (a.Kind == ActionKind::Replay) return;  // its inputs decide what follows
         if (a.Kind == ActionKind::Preset) Require(model.UserClick(a.Name), a.Name);
         if (a.Kind == ActionKind::Set) ApplySet(model, a);
     }
@@ -194,7 +196,13 @@ class Session {
             if (a.Kind == ActionKind::Set) CheckSetAction(model_, a);
     }
 
-    void Start() { model_.FormCreate(); }
+    void Start() {
+        if (!cl_.Actions.empty() && cl_.Actions.front().Kind == ActionKind::Replay) {
+            replay_ = std::make_unique<JournalReplay>(model_, world_, cl_.Actions.front().Name);
+            replay_->Prepare();
+        }
+        model_.FormCreate();
+    }
 
     void Perform(const Action& a) {
         switch (a.Kind) {
@@ -223,6 +231,9 @@ class Session {
                 break;
             case ActionKind::Run:
                 Run(a.Frames);
+                break;
+            case ActionKind::Replay:
+                replay_->Play();
                 break;
         }
     }
@@ -290,6 +301,7 @@ class Session {
     std::string stats_;
     int64_t runTarget_ = -1;
     int64_t framesRun_ = 0;
+    std::unique_ptr<JournalReplay> replay_;
 };
 
 }  // namespace
