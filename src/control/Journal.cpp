@@ -483,6 +483,7 @@ void SessionJournal::StopFile() {
 
 bool ReadJournal(const std::string& path, JournalFile& journal, std::string& error) {
     journal = JournalFile{};
+    error.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot be read: " + std::string(std::strerror(errno));

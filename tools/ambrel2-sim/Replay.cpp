@@ -119,8 +119,11 @@ void JournalReplay::AtPump() {
     const int64_t serial = model_.PumpSerial();
     while (!stopped_ && next_ < journal_.Events.size()) {
         const InputEvent& e = journal_.Events[next_];
-        if (e.Place.Idle || e.Place.Pump > serial) return;
-        if (e.Place.Pump < serial || !SamePlace(e)) {
+        if (e.Place.Idle) return;
+        // Frames only grow within a run: an input of a frame gone by was missed.
+        const bool passed = e.Place.Pump > serial && model_.Place().Frame > e.Place.Frame;
+        if (e.Place.Pump > serial && !passed) return;
+        if (passed || e.Place.Pump < serial || !SamePlace(e)) {
             Diverge(e, "does not fall at its place (the replay is at " +
                            PlaceText(model_.Place()) + ")");
             return;
