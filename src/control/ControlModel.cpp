@@ -248,7 +248,8 @@ bool ControlModel::UserSetText(std::string_view edit, const std::string& text) {
 }
 
 bool ControlModel::UserSetChecked(std::string_view checkBox, bool checked) {
-    if (Observer) Record({.Kind = InputKind::Check, .Control = std::string(checkBox), .On = checked});
+    if (Observer)
+        Record({.Kind = InputKind::Check, .Control = std::string(checkBox), .On = checked});
     Control* c = Find(checkBox, ControlKind::CheckBox);
     if (!c || !c->Enabled) return false;
     SetChecked(checkBox, checked);

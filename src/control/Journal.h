@@ -31,12 +31,12 @@ struct InputPlace {
 };
 
 enum class InputKind {
-    Text,          // an edit's text
-    Check,         // a check box
-    Choose,        // a drop-down list item
-    Position,      // a trackbar
-    Click,         // a button, a preset or the graph pbStat
-    MouseDown,     // on the field view pb
+    Text,       // an edit's text
+    Check,      // a check box
+    Choose,     // a drop-down list item
+    Position,   // a trackbar
+    Click,      // a button, a preset or the graph pbStat
+    MouseDown,  // on the field view pb
     MouseMove,
     MouseUp,
     DnaMouseDown,  // on the best-gene view pbBestDna
@@ -51,8 +51,8 @@ struct InputEvent {
     InputKind Kind = InputKind::Tick;
     std::string Control{};
     std::string Text{};  // Text: the new text; Choose: the item's text
-    bool On = false;   // Check: ticked; OpenPicture: a file was chosen
-    int Index = 0;     // Choose: the item; Position: the position
+    bool On = false;     // Check: ticked; OpenPicture: a file was chosen
+    int Index = 0;       // Choose: the item; Position: the position
     MouseButton Button = MouseButton::Left;
     int X = 0, Y = 0;
     std::string Path{};                    // OpenPicture: the chosen file
@@ -95,8 +95,8 @@ FileStamp StampOf(const std::string& bytes);
 // files in its folder; other kinds (a saved world) may be added beside it.
 struct JournalStart {
     std::string Kind = "startup";
-    std::map<std::string, std::optional<std::string>> Files;     // name -> bytes, or absent
-    std::map<std::string, std::optional<FileStamp>> Pictures;    // name -> stamp, or absent
+    std::map<std::string, std::optional<std::string>> Files;   // name -> bytes, or absent
+    std::map<std::string, std::optional<FileStamp>> Pictures;  // name -> stamp, or absent
 };
 
 // Records the session: the start line, then one line per input. Lines are
@@ -105,7 +105,7 @@ struct JournalStart {
 class SessionJournal : public InputObserver {
   public:
     explicit SessionJournal(ControlModel& model);  // installs itself in the model
-    ~SessionJournal() override;                     // ends the file; uninstalls
+    ~SessionJournal() override;                    // ends the file; uninstalls
     SessionJournal(const SessionJournal&) = delete;
     SessionJournal& operator=(const SessionJournal&) = delete;
 

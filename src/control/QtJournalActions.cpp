@@ -14,7 +14,7 @@
 namespace ambrel {
 namespace {
 
-const QString kStart = QStringLiteral("Записывать журнал сеанса...");
+const QString kStart = QStringLiteral("Записать журнал сеанса...");
 const QString kStop = QStringLiteral("Остановить запись журнала");
 
 // Owns a journal the window had to make itself; the model outlives the window.
@@ -41,9 +41,7 @@ void InstallJournalActions(MainWindow& window) {
     auto* action = window.FileMenu()->addAction(kStart);
     action->setObjectName(QStringLiteral("actionJournal"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
-    action->setCheckable(true);
     auto show = [action, &journal] {
-        action->setChecked(journal.Recording());
         action->setText(journal.Recording() ? kStop : kStart);
         action->setToolTip(journal.Recording() ? QString::fromStdString(journal.FilePath())
                                                : QString());

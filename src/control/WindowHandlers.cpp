@@ -212,7 +212,8 @@ void ControlModel::bOpenBgClick() {
     std::string path;
     const bool chosen = ChooseBackgroundHook && ChooseBackgroundHook(path);
     if (Observer)
-        Record({.Kind = InputKind::OpenPicture, .On = chosen, .Path = chosen ? path : std::string()});
+        Record(
+            {.Kind = InputKind::OpenPicture, .On = chosen, .Path = chosen ? path : std::string()});
     if (chosen) OpenBackground(path);
 }
 

@@ -1,3 +1,5 @@
+#include "control/Journal.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "control/ControlFixture.h"
-#include "control/Journal.h"
 
 namespace ambrel::testing {
 namespace {
@@ -49,21 +50,37 @@ TEST(JournalLines, EveryInputReadsBackAsWritten) {
     const std::vector<InputEvent> events = {
         {.Kind = InputKind::Text, .Control = "eGreenAdd", .Text = "5,0", .Place = Idle(0)},
         {.Kind = InputKind::Text, .Control = "eKG", .Text = "\xff\"\n", .Place = Idle(1)},
-        {.Kind = InputKind::Check, .Control = "cbSigm", .On = true,
+        {.Kind = InputKind::Check,
+         .Control = "cbSigm",
+         .On = true,
          .Place = AtPump(7, 3, PumpKind::Turn, 22)},
-        {.Kind = InputKind::Choose, .Control = "cbWidth", .Text = "128", .Index = 2,
+        {.Kind = InputKind::Choose,
+         .Control = "cbWidth",
+         .Text = "128",
+         .Index = 2,
          .Place = AtPump(8, 3, PumpKind::Graph)},
-        {.Kind = InputKind::Position, .Control = "tbScale", .Index = 70,
+        {.Kind = InputKind::Position,
+         .Control = "tbScale",
+         .Index = 70,
          .Place = AtPump(9, -1, PumpKind::Reset)},
         {.Kind = InputKind::Click, .Control = "bPreset32mark", .Place = Idle(2)},
-        {.Kind = InputKind::MouseDown, .Button = MouseButton::Right, .X = -4, .Y = 600,
+        {.Kind = InputKind::MouseDown,
+         .Button = MouseButton::Right,
+         .X = -4,
+         .Y = 600,
          .Place = Idle(3)},
         {.Kind = InputKind::MouseMove, .X = 5, .Y = 6, .Place = Idle(4)},
         {.Kind = InputKind::MouseUp, .Place = Idle(5)},
-        {.Kind = InputKind::DnaMouseDown, .Button = MouseButton::Middle, .X = 30, .Y = 20,
+        {.Kind = InputKind::DnaMouseDown,
+         .Button = MouseButton::Middle,
+         .X = 30,
+         .Y = 20,
          .Place = Idle(6)},
-        {.Kind = InputKind::OpenPicture, .On = true, .Path = "/tmp/a b.bmp",
-         .Content = AllBytes(), .Place = Idle(7)},
+        {.Kind = InputKind::OpenPicture,
+         .On = true,
+         .Path = "/tmp/a b.bmp",
+         .Content = AllBytes(),
+         .Place = Idle(7)},
         {.Kind = InputKind::OpenPicture, .On = true, .Path = "gone.bmp", .Place = Idle(8)},
         {.Kind = InputKind::OpenPicture, .On = false, .Place = Idle(9)},
         {.Kind = InputKind::Tick, .Place = AtPump(1234567890123, 99999, PumpKind::Turn, 11)},
@@ -110,7 +127,8 @@ TEST(JournalLines, DamagedLinesAreRefused) {
         {"[1,2]", "not a JSON object"},
         {"{\"ev\":\"fly\",\"idle\":0}", "no known input"},
         {"{\"ev\":\"text\",\"control\":\"eKG\",\"idle\":0}", "lacks a field"},
-        {"{\"ev\":\"mouse_down\",\"button\":\"thumb\",\"x\":1,\"y\":1,\"idle\":0}", "lacks a field"},
+        {"{\"ev\":\"mouse_down\",\"button\":\"thumb\",\"x\":1,\"y\":1,\"idle\":0}",
+         "lacks a field"},
         {"{\"ev\":\"open_picture\",\"chosen\":true,\"path\":\"a\",\"content\":\"@@@@\",\"idle\":0}",
          "lacks a field"},
         {"{\"ev\":\"tick\"}", "no place"},
@@ -254,12 +272,14 @@ TEST_F(JournalRecording, AJournalThatCannotStartIsRefused) {
     }
 
     // A damaged line further on only ends the inputs there.
-    WriteFile(path, first + "\n{\"ev\":\"tick\",\"idle\":0}\n{\"ev\":\"tick\"}\n"
-                            "{\"ev\":\"tick\",\"idle\":1}\n");
+    WriteFile(path, first +
+                        "\n{\"ev\":\"tick\",\"idle\":0}\n{\"ev\":\"tick\"}\n"
+                        "{\"ev\":\"tick\",\"idle\":1}\n");
     ASSERT_TRUE(ReadJournal(path.string(), file, error)) << error;
     EXPECT_EQ(file.Events.size(), 1u);
     EXPECT_FALSE(file.Complete);
-    EXPECT_EQ(file.Problem, "line 3 is damaged (it has no place in the history (idle, or pump and frame))");
+    EXPECT_EQ(file.Problem,
+              "line 3 is damaged (it has no place in the history (idle, or pump and frame))");
 }
 
 TEST_F(JournalRecording, AFileThatCannotBeWrittenSaysSo) {

@@ -83,8 +83,8 @@ class Replay : public ::testing::Test {
     std::string JournalPath() const { return session.Path() + "/session.jsonl"; }
     // Replays in the other folder, with every output there.
     SimResult Play(std::vector<std::string> more = {}) {
-        std::vector<std::string> args = {"--replay", JournalPath(), "--dump", "dump.json",
-                                         "--default-gene", "gene.bin"};
+        std::vector<std::string> args = {"--replay",  JournalPath(),    "--dump",
+                                         "dump.json", "--default-gene", "gene.bin"};
         args.insert(args.end(), more.begin(), more.end());
         return RunSim(replay.Path(), args);
     }

@@ -40,7 +40,7 @@ std::string ReadFile(const QString& path) {
 }
 
 // The outputs that make up a session's end state.
-const char* const kOutputs[] = {"records.bin", "field.raw",       "graph.raw",
+const char* const kOutputs[] = {"records.bin", "field.raw",        "graph.raw",
                                 "brain.raw",   "default-gene.bin", "dump.json"};
 
 // An input to give the window at the first pump point of the given kind in
@@ -67,7 +67,8 @@ struct Session {
 
     Session() {
         for (const char* picture : {"bg.bmp", "europe.bmp", "bars.bmp", "path.bmp", "bars32.bmp"})
-            QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/") + picture, dir.filePath(picture));
+            QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/") + picture,
+                        dir.filePath(picture));
         world.WorkDir = dir.path().toStdString();
         world.Decoder = &decoder;
         model = std::make_unique<ControlModel>(world);
@@ -150,10 +151,12 @@ struct Session {
 int Replay(const QString& journal, const QString& workDir, const QString& out) {
     std::vector<std::string> args = {"--workdir", workDir.toStdString(), "--replay",
                                      journal.toStdString()};
-    const std::pair<const char*, const char*> outputs[] = {
-        {"--records", "records.bin"}, {"--field", "field.raw"},
-        {"--graph", "graph.raw"},     {"--brain", "brain.raw"},
-        {"--default-gene", "default-gene.bin"}, {"--dump", "dump.json"}};
+    const std::pair<const char*, const char*> outputs[] = {{"--records", "records.bin"},
+                                                           {"--field", "field.raw"},
+                                                           {"--graph", "graph.raw"},
+                                                           {"--brain", "brain.raw"},
+                                                           {"--default-gene", "default-gene.bin"},
+                                                           {"--dump", "dump.json"}};
     for (const auto& [option, file] : outputs) {
         args.push_back(option);
         args.push_back(out.toStdString() + "/" + file);
@@ -178,7 +181,7 @@ void JournalTest::replayEndsInTheWindowsState() {
     Session s;
     auto* action = s.window->findChild<QAction*>("actionJournal");
     QVERIFY(action);
-    QVERIFY(action->isChecked());
+    QCOMPARE(action->text(), QStringLiteral("Остановить запись журнала"));
     QVERIFY(s.window->FileMenu()->actions().contains(action));
 
     s.Type("eRandomSeed", "5");
@@ -188,9 +191,15 @@ void JournalTest::replayEndsInTheWindowsState() {
         {1, 4, std::nullopt,
          [&] { QTest::mouseClick(s.Form().Widget("pb"), Qt::LeftButton, {}, QPoint(40, 50)); }},
         {1, 6, PumpKind::Turn, [&] { s.Type("eRedFuelLoss", "3"); }},
-        {1, 8, std::nullopt, [&] { s.Drag(Qt::RightButton, {{10, 10}, {14, 12}, {30, 31}}); }},
+        {1, 8, std::nullopt,
+         [&] {
+             s.Drag(Qt::RightButton, {{10, 10}, {14, 12}, {30, 31}});
+         }},
         {1, 9, std::nullopt, [&] { s.Click("bPresetTest"); }},
-        {1, 11, PumpKind::Turn, [&] { s.Drag(Qt::LeftButton, {{5, 5}, {9, 20}}); }},
+        {1, 11, PumpKind::Turn,
+         [&] {
+             s.Drag(Qt::LeftButton, {{5, 5}, {9, 20}});
+         }},
         {1, 12, PumpKind::Turn, [&] { QTest::qWait(250); }},
         {2, 20, std::nullopt, [&] { s.Click("cbMarks"); }},
         {2, 22, PumpKind::Graph,
@@ -217,11 +226,13 @@ void JournalTest::replayEndsInTheWindowsState() {
     s.Click("bPreset128");
     s.StartRun();
     QVERIFY(s.world.Iteration >= 9);
-    for (const Injection& i : s.plan) QVERIFY2(i.Done, qPrintable(QString("run %1 frame %2").arg(i.Run).arg(i.Frame)));
+    for (const Injection& i : s.plan)
+        QVERIFY2(i.Done, qPrintable(QString("run %1 frame %2").arg(i.Run).arg(i.Frame)));
     QVERIFY2(s.boxes.isEmpty(), qPrintable(s.boxes.join("; ")));
     s.window->close();
     action->trigger();  // the menu item ends the recording
     QVERIFY(!s.journal->Recording());
+    QCOMPARE(action->text(), QStringLiteral("Записать журнал сеанса..."));
 
     JournalFile journal;
     std::string error;

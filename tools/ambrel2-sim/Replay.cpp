@@ -124,8 +124,8 @@ void JournalReplay::AtPump() {
         const bool passed = e.Place.Pump > serial && model_.Place().Frame > e.Place.Frame;
         if (e.Place.Pump > serial && !passed) return;
         if (passed || e.Place.Pump < serial || !SamePlace(e)) {
-            Diverge(e, "does not fall at its place (the replay is at " +
-                           PlaceText(model_.Place()) + ")");
+            Diverge(e, "does not fall at its place (the replay is at " + PlaceText(model_.Place()) +
+                           ")");
             return;
         }
         ++next_;
@@ -164,8 +164,8 @@ bool JournalReplay::ChooseBackground(std::string& path) {
 std::string JournalReplay::PicturePath(const InputEvent& e) {
     if (!e.Content) return e.Path;
     if (ReadBytes(e.Path) == e.Content) return e.Path;
-    const fs::path copy =
-        folder_ / ("picture-" + std::to_string(e.Line) + "-" + fs::path(e.Path).filename().string());
+    const fs::path copy = folder_ / ("picture-" + std::to_string(e.Line) + "-" +
+                                     fs::path(e.Path).filename().string());
     WriteBytes(copy, *e.Content);
     return copy.string();
 }
