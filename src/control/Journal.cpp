@@ -1,6 +1,7 @@
 #include "control/Journal.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -155,7 +156,17 @@ bool ParseStart(const std::string& line, JournalStart& start, std::string& error
         error = "has a start line without its files";
         return false;
     }
+    // Only names a session reads: a replay writes these files into its folder.
+    auto known = [](const std::string& name, const auto& names) {
+        for (const char* n : names)
+            if (name == n) return true;
+        return false;
+    };
     for (const auto& [name, value] : j["files"].items()) {
+        if (!known(name, kStartFiles)) {
+            error = "names a start file '" + name + "' that no session reads";
+            return false;
+        }
         if (value.is_null()) {
             start.Files[name] = std::nullopt;
             continue;
@@ -168,6 +179,10 @@ bool ParseStart(const std::string& line, JournalStart& start, std::string& error
         start.Files[name] = *bytes;
     }
     for (const auto& [name, value] : j["pictures"].items()) {
+        if (!known(name, kPresetPictures)) {
+            error = "names a picture '" + name + "' that no preset reads";
+            return false;
+        }
         if (value.is_null()) {
             start.Pictures[name] = std::nullopt;
             continue;
@@ -179,7 +194,13 @@ bool ParseStart(const std::string& line, JournalStart& start, std::string& error
             return false;
         }
         stamp.Size = value["bytes"].get<uint64_t>();
-        stamp.Fnv1a = std::stoull(value["fnv1a"].get<std::string>(), nullptr, 16);
+        const std::string hex = value["fnv1a"].get<std::string>();
+        const auto [end, ec] =
+            std::from_chars(hex.data(), hex.data() + hex.size(), stamp.Fnv1a, 16);
+        if (ec != std::errc() || end != hex.data() + hex.size() || hex.empty()) {
+            error = "has a damaged entry for the picture '" + name + "'";
+            return false;
+        }
         start.Pictures[name] = stamp;
     }
     return true;

@@ -264,6 +264,14 @@ TEST_F(JournalRecording, AJournalThatCannotStartIsRefused) {
          "format 2"},
         {std::string(first).replace(first.find("\"startup\""), 9, "\"world\"") + "\n",
          "cannot restore"},
+        {std::string(first).replace(first.find("\"bg.bmp\""), 8, "\"../x.bmp\"") + "\n",
+         "names a start file '../x.bmp'"},
+        {std::string(first).replace(first.find("\"europe.bmp\""), 12, "\"/etc/passwd\"") + "\n",
+         "names a picture '/etc/passwd'"},
+        {std::string(first).replace(first.find("\"bars32.bmp\":null"), 17,
+                                    "\"bars32.bmp\":{\"bytes\":1,\"fnv1a\":\"zz\"}") +
+             "\n",
+         "damaged entry for the picture 'bars32.bmp'"},
     };
     for (const auto& c : cases) {
         WriteFile(path, c.text);
