@@ -50,11 +50,12 @@ void InstallJournalActions(MainWindow& window) {
     // A failed write happens inside some handler: the box waits for the event loop.
     QPointer<MainWindow> target(&window);
     journal.WriteFailed = [target, show](const std::string& message) {
+        if (!target) return;  // the window is gone; the journal outlives it
         QMetaObject::invokeMethod(
             target.data(),
             [target, show, message] {
                 show();
-                if (target) ShowError(target, message);
+                ShowError(target, message);
             },
             Qt::QueuedConnection);
     };

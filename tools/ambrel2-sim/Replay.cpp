@@ -57,6 +57,8 @@ void JournalReplay::Prepare() {
     folder_ = pattern;
     const std::string userFolder = world_.WorkDir;
     world_.WorkDir = folder_.string();
+    // Only the window's creation is a start state so far; a saved world would
+    // be restored after FormCreate instead, by a kind of its own.
     LayOutStart(userFolder);
 }
 
