@@ -4,7 +4,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -220,6 +224,32 @@ void JournalTest::replayEndsInTheWindowsState() {
     QVERIFY(s.world.Iteration >= 14);
     s.W<QSlider>("tbScale")->setValue(70);
     s.Click("cbTrace");
+    {
+        // A picture chosen in the dialog after the timer has ticked in it,
+        // and gone before the replay: the journal keeps it.
+        const QString picture = s.dir.filePath("beds.bmp");
+        QVERIFY(QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/bars.bmp"), picture));
+        QElapsedTimer open;
+        open.start();
+        QTimer chooser;
+        chooser.setInterval(5);
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || open.elapsed() < 350) return;
+            // Typed as a user does; the dialog's folder view may not have listed it yet.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name || open.elapsed() > 5000) {
+                static_cast<QDialog*>(dialog)->reject();  // fail, never hang
+                return;
+            }
+            name->setText(picture);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        chooser.start();
+        s.Click("bOpenBg");
+        QCOMPARE(s.world.Bg.At(0, 0), 0x00FFFFFFu & QImage(picture).pixel(0, 0));
+        QFile::remove(picture);
+    }
     s.StartRun();  // the same seed again; the reset requested mid-run ends this run
     QCOMPARE(s.world.Iteration, int64_t(-1));
     s.Type("eMaxAge", "9");
@@ -245,6 +275,12 @@ void JournalTest::replayEndsInTheWindowsState() {
     }
     QVERIFY(pumped > 15);
     QVERIFY2(ticksInRuns >= 10, "slow pumps let the timer tick inside the runs");
+    const auto answer =
+        std::find_if(journal.Events.begin(), journal.Events.end(),
+                     [](const InputEvent& e) { return e.Kind == InputKind::OpenPicture; });
+    QVERIFY(answer != journal.Events.end());
+    QVERIFY(answer->On && answer->Content && answer->Content->size() == 786486);
+    QCOMPARE((answer - 1)->Kind, InputKind::Tick);  // ticked while the dialog was open
     QCOMPARE(journal.Events.back().Kind, InputKind::Close);
 
     QTemporaryDir windowOut, replayOut;
