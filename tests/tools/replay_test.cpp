@@ -151,6 +151,42 @@ TEST_F(Replay, SaysWhatDiffersFromTheSession) {
     EXPECT_EQ(dump["RunState"], "Старт");
 }
 
+// Recording stopped from the menu while the world runs: the journal is whole,
+// and its replay ends the run after the frame in which the recording ended.
+TEST(ReplayOfARecordingStoppedMidRun, EndsAfterThatFrame) {
+    TempFolder session, replay;
+    World world;
+    QtImageDecoder decoder;
+    world.WorkDir = session.Path();
+    world.Decoder = &decoder;
+    ControlModel model(world);
+    SessionJournal journal(model);
+    const std::string path = session.Path() + "/j.jsonl";
+    std::string error;
+    ASSERT_TRUE(journal.StartFile(path, error)) << error;
+    int64_t stoppedAt = -2;
+    model.PumpHook = [&] {
+        const InputPlace here = model.Place();
+        if (here.Frame == 2) model.UserSetText("eRedFuelLoss", "1,0");
+        if (here.Frame >= 4 && journal.Recording()) {
+            stoppedAt = here.Frame;
+            journal.StopFile();
+        }
+        if (here.Frame >= 9) model.UserClick("bStartStop");
+    };
+    model.FormCreate();
+    model.UserClick("bStartStop");
+    ASSERT_GE(stoppedAt, 4);
+
+    const SimResult r = RunSim(replay.Path(), {"--replay", path, "--dump", "dump.json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto dump = Dump(fs::path(replay.Path()) / "dump.json");
+    EXPECT_EQ(dump["Iteration"], stoppedAt);
+    EXPECT_EQ(dump["Controls"]["eRedFuelLoss"], "1,0");
+    EXPECT_EQ(dump["RunState"], "Старт");
+}
+
 TEST_F(Replay, JournalsThatCannotBePlayedAreUsageErrors) {
     const struct {
         std::vector<std::string> args;

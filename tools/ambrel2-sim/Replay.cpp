@@ -116,7 +116,8 @@ void JournalReplay::Play() {
 }
 
 // The inputs the window dispatched at this pump. When the journal has no
-// more, the recording ended during the run: it stops after this frame.
+// more, the recording ended during the run: the run stops after the frame of
+// the end line, or of the last input when the journal was cut short.
 void JournalReplay::AtPump() {
     const int64_t serial = model_.PumpSerial();
     while (!stopped_ && next_ < journal_.Events.size()) {
@@ -133,6 +134,9 @@ void JournalReplay::AtPump() {
         ++next_;
         Apply(e);
     }
+    // A recording stopped during a run goes on to the pump of its end line.
+    const std::optional<InputEvent>& end = journal_.EndLine;
+    if (!stopped_ && end && !end->Place.Idle && serial < end->Place.Pump) return;
     EndRun();
 }
 
