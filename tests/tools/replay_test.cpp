@@ -149,6 +149,16 @@ TEST_F(Replay, SaysWhatDiffersFromTheSession) {
     const auto dump = Dump(fs::path(replay.Path()) / "dump.json");
     EXPECT_EQ(dump["Iteration"], recorded);
     EXPECT_EQ(dump["RunState"], "Старт");
+
+    // A lost idle line: the next one comes out of order, before any run.
+    text = Journal();
+    const size_t seed = text.find("{\"ev\":\"text\",\"control\":\"eRandomSeed\"");
+    ASSERT_NE(seed, std::string::npos);
+    text.erase(seed, text.find('\n', seed) + 1 - seed);
+    WriteFile(JournalPath(), text);
+    r = Play();
+    EXPECT_NE(r.err.find("comes out of order (input 1 was expected)"), std::string::npos) << r.err;
+    EXPECT_EQ(Dump(fs::path(replay.Path()) / "dump.json")["Iteration"], -1);
 }
 
 // Recording stopped from the menu while the world runs: the journal is whole,

@@ -105,7 +105,7 @@ void JournalReplay::Play() {
     if (!stopped_ && !journal_.Complete) {
         const std::string why =
             journal_.Problem.empty() ? "the journal has no end line" : journal_.Problem;
-        Note(why + ": the session was cut short; played " + std::to_string(next_) +
+        Note("the session was cut short (" + why + "): played " + std::to_string(next_) +
              " inputs up to line " + std::to_string(journal_.Lines) + ", ending at frame " +
              std::to_string(world_.Iteration));
     }
@@ -152,6 +152,7 @@ bool JournalReplay::ChooseBackground(std::string& path) {
         const InputEvent& e = journal_.Events[next_];
         if (e.Kind == InputKind::OpenPicture) {
             ++next_;
+            if (!InOrder(e)) return false;
             if (e.On) path = PicturePath(e);
             return e.On;
         }
@@ -177,6 +178,7 @@ std::string JournalReplay::PicturePath(const InputEvent& e) {
 }
 
 void JournalReplay::Apply(const InputEvent& e) {
+    if (!InOrder(e)) return;
     switch (e.Kind) {
         case InputKind::Text:
             model_.UserSetText(e.Control, e.Text);
@@ -220,6 +222,17 @@ void JournalReplay::Apply(const InputEvent& e) {
         case InputKind::End:
             break;
     }
+}
+
+// Idle inputs are numbered: a line lost or moved shows here.
+bool JournalReplay::InOrder(const InputEvent& e) {
+    if (!e.Place.Idle) return true;
+    if (e.Place.Order != idleApplied_) {
+        Diverge(e, "comes out of order (input " + std::to_string(idleApplied_) + " was expected)");
+        return false;
+    }
+    ++idleApplied_;
+    return true;
 }
 
 void JournalReplay::Diverge(const InputEvent& e, const std::string& why) {

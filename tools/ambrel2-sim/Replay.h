@@ -30,6 +30,7 @@ class JournalReplay {
     bool ChooseBackground(std::string& path);
     void Apply(const InputEvent& e);
     bool SamePlace(const InputEvent& e) const;
+    bool InOrder(const InputEvent& e);
     void Diverge(const InputEvent& e, const std::string& why);
     void EndRun();
     std::string PicturePath(const InputEvent& e);
@@ -41,6 +42,7 @@ class JournalReplay {
     JournalFile journal_;
     std::filesystem::path folder_;
     size_t next_ = 0;
+    int64_t idleApplied_ = 0;
     bool stopped_ = false;
 };
 
