@@ -1,11 +1,34 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
+#include "control/Journal.h"
 #include "control/QtMainWindow.h"
 #include "control/WindowInfo.h"
 #include "platform/QtImageIO.h"
 #include "world/World.h"
+
+namespace {
+
+// The window's own options, after Qt has taken its own out of argv.
+bool ParseJournalOption(int argc, char** argv, std::optional<std::string>& journal) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--journal") == 0 && i + 1 < argc && argv[i + 1][0] != '\0') {
+            journal = argv[++i];
+            continue;
+        }
+        std::fprintf(stderr, "ambrel2: unknown option '%s' (usage: ambrel2 [--journal FILE])\n",
+                     argv[i]);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 // The window's creation (FormCreate) lowers this thread's priority one step.
 int main(int argc, char** argv) {
@@ -13,12 +36,23 @@ int main(int argc, char** argv) {
         return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel2"));
+    std::optional<std::string> journalPath;
+    if (!ParseJournalOption(argc, argv, journalPath)) return 2;
 
     ambrel::World world;
     world.PictureFolders = ambrel::InstalledDataFolders();
     ambrel::QtImageDecoder decoder;
     world.Decoder = &decoder;
     ambrel::ControlModel model(world);
+    // The session is always kept, so that recording begun from the menu holds it whole.
+    ambrel::SessionJournal journal(model);
+    if (journalPath) {
+        std::string error;
+        if (!journal.StartFile(*journalPath, error)) {
+            std::fprintf(stderr, "ambrel2: %s\n", error.c_str());
+            return 1;
+        }
+    }
     ambrel::MainWindow window(model);
     window.showMaximized();
     return QApplication::exec();

@@ -240,6 +240,7 @@ const std::string& ControlModel::ChosenItem(std::string_view list) const {
 // The user's actions.
 
 bool ControlModel::UserSetText(std::string_view edit, const std::string& text) {
+    if (Observer) Record({.Kind = InputKind::Text, .Control = std::string(edit), .Text = text});
     Control* c = Find(edit, ControlKind::Edit);
     if (!c || !c->Enabled) return false;
     SetText(edit, text);
@@ -247,6 +248,8 @@ bool ControlModel::UserSetText(std::string_view edit, const std::string& text) {
 }
 
 bool ControlModel::UserSetChecked(std::string_view checkBox, bool checked) {
+    if (Observer)
+        Record({.Kind = InputKind::Check, .Control = std::string(checkBox), .On = checked});
     Control* c = Find(checkBox, ControlKind::CheckBox);
     if (!c || !c->Enabled) return false;
     SetChecked(checkBox, checked);
@@ -254,6 +257,14 @@ bool ControlModel::UserSetChecked(std::string_view checkBox, bool checked) {
 }
 
 bool ControlModel::UserChooseItem(std::string_view list, int index) {
+    if (Observer) {
+        const Control* named = Has(list) ? &Get(list) : nullptr;
+        const bool offered = named && index >= 0 && index < int(named->Items.size());
+        Record({.Kind = InputKind::Choose,
+                .Control = std::string(list),
+                .Text = offered ? named->Items[index] : std::string(),
+                .Index = index});
+    }
     Control* c = Find(list, ControlKind::ComboBox);
     if (!c || !c->Enabled || index < 0 || index >= int(c->Items.size())) return false;
     if (c->ItemIndex == index) return true;  // the item already shown: nothing runs
@@ -264,6 +275,8 @@ bool ControlModel::UserChooseItem(std::string_view list, int index) {
 }
 
 bool ControlModel::UserSetPosition(std::string_view trackbar, int position) {
+    if (Observer)
+        Record({.Kind = InputKind::Position, .Control = std::string(trackbar), .Index = position});
     Control* c = Find(trackbar, ControlKind::TrackBar);
     if (!c || !c->Enabled) return false;
     SetPosition(trackbar, position);
@@ -271,6 +284,7 @@ bool ControlModel::UserSetPosition(std::string_view trackbar, int position) {
 }
 
 bool ControlModel::UserClick(std::string_view button) {
+    if (Observer) Record({.Kind = InputKind::Click, .Control = std::string(button)});
     if (button == "pbStat") {
         pbStatClick(world_);
         return true;
@@ -285,14 +299,17 @@ bool ControlModel::UserClick(std::string_view button) {
 
 void ControlModel::Pump(World&) {
     ++PumpCount;
+    NotePump();
     // A handler that pumps (bReset does) must not re-enter the front end's dispatch.
     if (!PumpHook || pumpDepth_ > 0) return;
+    dispatching_ = pumpPlace_;
     ++pumpDepth_;
     PumpHook();
     --pumpDepth_;
 }
 
 void ControlModel::FrameStart(World&) {
+    turnPumps_ = 0;
     if (FrameStartHook) FrameStartHook();
 }
 
@@ -323,6 +340,7 @@ void ControlModel::MoveTrackbar(World&, const std::string& name, int position) {
 }
 
 void ControlModel::TimerTick() {
+    if (Observer) Record({.Kind = InputKind::Tick});
     ++world_.TimerTicks;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "control/Journal.h"
 #include "display/BestView.h"
 #include "persistence/WorldFile.h"
 #include "world/Host.h"
@@ -129,6 +130,14 @@ class ControlModel : public Host {
     // While a message is being shown: the edit whose text raised it, or "".
     const std::string& MessageControl() const { return messageControl_; }
 
+    // Sees every input the model handles (a session journal); may be null.
+    InputObserver* Observer = nullptr;
+    // The place an input handled now takes in the history.
+    InputPlace Place() const;
+    // Pumps so far; a front end's PumpHook runs at the pump of this serial.
+    int64_t PumpSerial() const { return pumpSerial_; }
+    void FormPaint();  // the window was exposed
+
     // Host.
     void Pump(World& world) override;
     void FrameStart(World& world) override;
@@ -186,6 +195,10 @@ class ControlModel : public Host {
     // Mouse placement on pb.
     void PlaceAt(int x, int y);
 
+    // Recording of inputs.
+    void Record(InputEvent event);
+    void NotePump();
+
     // Presets.
     void ChooseFieldSide(const char* side);
     void PresetDefault();
@@ -205,6 +218,12 @@ class ControlModel : public Host {
     std::string messageControl_;
     bool buttonHeld_ = false;
     MouseButton heldButton_ = MouseButton::Left;
+    int64_t pumpSerial_ = 0;
+    int32_t turnPumps_ = 0;  // turn pumps of the frame under way
+    bool resetPumping_ = false;
+    InputPlace pumpPlace_;    // the latest pump
+    InputPlace dispatching_;  // the pump whose hook is dispatching input
+    int64_t idleOrder_ = 0;
 };
 
 }  // namespace ambrel

@@ -4,16 +4,19 @@
 namespace ambrel {
 
 void ControlModel::MouseDown(MouseButton button, int x, int y) {
+    if (Observer) Record({.Kind = InputKind::MouseDown, .Button = button, .X = x, .Y = y});
     buttonHeld_ = true;
     heldButton_ = button;
     PlaceAt(x, y);
 }
 
 void ControlModel::MouseMove(int x, int y) {
+    if (Observer) Record({.Kind = InputKind::MouseMove, .X = x, .Y = y});
     if (buttonHeld_) PlaceAt(x, y);
 }
 
 void ControlModel::MouseUp() {
+    if (Observer) Record({.Kind = InputKind::MouseUp});
     buttonHeld_ = false;
 }
 

@@ -7,6 +7,7 @@
 
 #include "control/QtFieldWindow.h"
 #include "control/QtHistoryChartWindow.h"
+#include "control/QtJournalActions.h"
 #include "control/QtTranslations.h"
 #include "control/QtVideoRecording.h"
 #include "control/QtWorldActions.h"
@@ -20,6 +21,7 @@ MainWindow::MainWindow(ControlModel& model, QWidget* parent)
     fileMenu_ = menuBar()->addMenu(QStringLiteral("Файл"));
     viewMenu_ = menuBar()->addMenu(QStringLiteral("Вид"));
     InstallWorldActions(*this);
+    InstallJournalActions(*this);  // before the form's creation, which the journal records
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(false);

@@ -40,6 +40,7 @@ void LowerThreadPriority() {
 }  // namespace
 
 void ControlModel::FormCreate() {
+    if (Observer) Observer->SessionStart(world_);
     LowerThreadPriority();
     world_.FieldView.Fill(0);
     world_.GraphView.Fill(0);
@@ -58,6 +59,7 @@ void ControlModel::FormCreate() {
 }
 
 void ControlModel::FormClose() {
+    if (Observer) Record({.Kind = InputKind::Close});
     SetCaption("bStartStop", kCaptionStart);
 }
 
@@ -114,7 +116,9 @@ void ControlModel::bResetClick() {
         WorldReset();
     else
         SetCaption("bStartStop", kCaptionReset);
+    resetPumping_ = true;
     Pump(world_);
+    resetPumping_ = false;
 }
 
 void ControlModel::WorldReset() {

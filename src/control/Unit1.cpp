@@ -655,7 +655,7 @@ void TForm1::showEvent(QShowEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == watchedWindow_ &&
         watchedWindow_->isExposed()) {
-        FormPaint(model_.Engine());
+        model_.FormPaint();
         RefreshViews();
     }
     return QWidget::eventFilter(watched, event);

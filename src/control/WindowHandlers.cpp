@@ -223,7 +223,11 @@ void ControlModel::ChooseMemSteps(int index) {
 
 void ControlModel::bOpenBgClick() {
     std::string path;
-    if (ChooseBackgroundHook && ChooseBackgroundHook(path)) OpenBackground(path);
+    const bool chosen = ChooseBackgroundHook && ChooseBackgroundHook(path);
+    if (Observer)
+        Record(
+            {.Kind = InputKind::OpenPicture, .On = chosen, .Path = chosen ? path : std::string()});
+    if (chosen) OpenBackground(path);
 }
 
 void ControlModel::OpenBackground(const std::string& path) {
@@ -231,6 +235,7 @@ void ControlModel::OpenBackground(const std::string& path) {
 }
 
 void ControlModel::BestDnaMouseDown(MouseButton button, int x, int y) {
+    if (Observer) Record({.Kind = InputKind::DnaMouseDown, .Button = button, .X = x, .Y = y});
     pbBestDnaMouseDown(world_, button, x, y);
 }
 

@@ -59,6 +59,8 @@ const char* const kUsage =
     "                           or after --load-world) goes on with the same run\n"
     "  --load-world FILE        replaces the whole world by a world file; a damaged,\n"
     "                           foreign or newer file gives a message, nothing changes\n"
+    "  --replay FILE            plays a session journal recorded by the window (the first\n"
+    "                           action): its start state, then every input at its place\n"
     "\n"
     "outputs, written after all actions (FILE relative to the current folder):\n"
     "  --dump FILE              the world state as JSON: counters, Settings, every\n"
@@ -252,6 +254,10 @@ Action ParseAction(const std::string& option, Reader& in) {
         a.Kind = ActionKind::Background;
         a.Name = in.Value(option);
         if (a.Name.empty()) throw UsageError("--bg needs a file name");
+    } else if (option == "--replay") {
+        a.Kind = ActionKind::Replay;
+        a.Name = in.Value(option);
+        if (a.Name.empty()) throw UsageError("--replay needs a journal file");
     } else if (option == "--run") {
         a.Kind = ActionKind::Run;
         a.Frames = in.Integer(option);
@@ -359,6 +365,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (ParseVideoOption(option, in, cl, videoEvery, videoScale)) {
         } else {
             cl.Actions.push_back(ParseAction(option, in));
+            // A journal brings its own start state, so nothing may come before it.
+            if (cl.Actions.back().Kind == ActionKind::Replay && cl.Actions.size() > 1)
+                throw UsageError("--replay must be the first action");
         }
     }
     if ((videoEvery || videoScale) && !cl.Video)

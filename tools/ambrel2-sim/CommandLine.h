@@ -15,7 +15,8 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class ActionKind { Preset, Set, Click, Place, Drag, Background, Run, SaveWorld, LoadWorld };
+enum class ActionKind {
+    Preset, Set, Click, Place, Drag, Background, Run, SaveWorld, LoadWorld, Replay };
 
 struct Action {
     ActionKind Kind;

@@ -21,6 +21,7 @@
 #include "ListControls.h"
 #include "Outputs.h"
 #include "Progress.h"
+#include "Replay.h"
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
 #include "control/QtHistoryChart.h"
@@ -170,6 +171,7 @@ void RehearseControlChanges(const CommandLine& cl) {
     for (const Action& a : cl.Actions) {
         // What a loaded world's controls allow is known only once it is loaded.
         if (a.Kind == ActionKind::LoadWorld) break;
+        if (a.Kind == ActionKind::Replay) return;  // its inputs decide what follows
         if (a.Kind == ActionKind::Preset) Require(model.UserClick(a.Name), a.Name);
         if (a.Kind == ActionKind::Set) ApplySet(model, a);
     }
@@ -240,7 +242,14 @@ class Session {
             if (a.Kind == ActionKind::Set) CheckSetAction(model_, a);
     }
 
-    void Start() { model_.FormCreate(); }
+    void Start() {
+        if (!cl_.Actions.empty() && cl_.Actions.front().Kind == ActionKind::Replay) {
+            replay_ = std::make_unique<JournalReplay>(model_, world_, cl_.Actions.front().Name);
+            replay_->Prepare();
+        }
+        model_.FormCreate();
+    }
+
     bool MessageShown() const { return !model_.MessagesShown.empty(); }
 
     // The video is made before anything runs, so that a file that cannot be
@@ -289,6 +298,9 @@ class Session {
                 break;
             case ActionKind::LoadWorld:
                 LoadWorld(a.Name);
+                break;
+            case ActionKind::Replay:
+                replay_->Play();
                 break;
         }
     }
@@ -398,6 +410,7 @@ class Session {
     int64_t runTarget_ = -1;
     int64_t framesRun_ = 0;
     bool runJustEnded_ = false;
+    std::unique_ptr<JournalReplay> replay_;
 };
 
 }  // namespace
