@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "control/ControlModel.h"
+#include "environment/PictureLookup.h"
+#include "persistence/GeneFile.h"
 #include "world/World.h"
 
 namespace ambrel {
@@ -424,6 +426,15 @@ bool ParseEventLine(const std::string& line, InputEvent& e, std::string& error) 
 
 // Recording.
 
+namespace {
+const char* const kJournalStoppedByWorldText =
+    "Запись журнала сеанса остановлена: открыт сохранённый мир. Журнал до этого места "
+    "сохранён и воспроизводится.";
+const char* const kJournalAfterWorldText =
+    "В этом сеансе открыт сохранённый мир, а журнал воспроизводит сеанс с запуска "
+    "программы. Чтобы записать журнал, запустите программу заново.";
+}  // namespace
+
 SessionJournal::SessionJournal(ControlModel& model) : model_(model) {
     model_.Observer = this;
 }
@@ -435,13 +446,29 @@ SessionJournal::~SessionJournal() {
 
 void SessionJournal::SessionStart(const World& world) {
     JournalStart start;
-    for (const char* name : kStartFiles) start.Files[name] = ReadWholeFile(world.PathOf(name));
+    // The pictures as the window finds them, in the working folder or the
+    // installed data folders; the gene file only ever in the working folder.
+    auto found = [&](const char* name) {
+        return FindPicture(world, name).value_or(world.PathOf(name));
+    };
+    for (const char* name : kStartFiles)
+        start.Files[name] = ReadWholeFile(name == std::string(kGeneFileName) ? world.PathOf(name)
+                                                                             : found(name));
     for (const char* name : kPresetPictures) {
-        const auto bytes = ReadWholeFile(world.PathOf(name));
+        const auto bytes = ReadWholeFile(found(name));
         start.Pictures[name] = bytes ? std::optional<FileStamp>(StampOf(*bytes)) : std::nullopt;
     }
     lines_.clear();
     Add(StartJson(start).dump());
+}
+
+// A journal replays from the start-up inputs; a world opened from a file is
+// not among them, so the journal ends where the file was opened.
+void SessionJournal::WorldReplaced() {
+    worldReplaced_ = true;
+    if (!Recording()) return;
+    StopFile();
+    if (WriteFailed) WriteFailed(kJournalStoppedByWorldText);
 }
 
 void SessionJournal::Input(const InputEvent& event) {
@@ -473,6 +500,10 @@ bool SessionJournal::Write(const std::string& line) {
 }
 
 bool SessionJournal::StartFile(const std::string& path, std::string& error) {
+    if (worldReplaced_) {
+        error = kJournalAfterWorldText;
+        return false;
+    }
     StopFile();
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {

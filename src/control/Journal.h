@@ -69,6 +69,9 @@ class InputObserver {
     virtual ~InputObserver() = default;
     virtual void SessionStart(const World& world) = 0;
     virtual void Input(const InputEvent& event) = 0;
+    // A saved world replaced the session's world: what came before no longer
+    // leads to what follows.
+    virtual void WorldReplaced() {}
 };
 
 // One journal line for an input, and back. Reading fails on anything that is
@@ -118,11 +121,13 @@ class SessionJournal : public InputObserver {
     const std::string& FilePath() const { return path_; }
     size_t LineCount() const { return lines_.size(); }
 
-    // Called when a write fails; the file is closed by then.
+    // Called when the file ends by itself (a write failed, a saved world was
+    // opened), with the user's message; the file is closed by then.
     std::function<void(const std::string&)> WriteFailed;
 
     void SessionStart(const World& world) override;
     void Input(const InputEvent& event) override;
+    void WorldReplaced() override;
 
   private:
     void Add(std::string line);
@@ -132,6 +137,7 @@ class SessionJournal : public InputObserver {
     std::vector<std::string> lines_;
     std::FILE* file_ = nullptr;
     std::string path_;
+    bool worldReplaced_ = false;  // the session can no longer be replayed from its start
 };
 
 // A journal as read back: its start and its inputs, up to the first line that

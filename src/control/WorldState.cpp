@@ -1,6 +1,7 @@
 // World files as the window sees them: the engine's sections plus one of the
 // control model, holding every control, the messages shown and the run state.
 #include "control/ControlModel.h"
+#include "control/Journal.h"
 #include "persistence/ByteStream.h"
 
 namespace ambrel {
@@ -136,6 +137,7 @@ bool ControlModel::LoadWorld(const std::string& path,
     At("cbWidth").Enabled = true;
     At("bOpenBg").Enabled = true;
     for (const std::string& name : order_) Changed(Get(name));
+    if (Observer) Observer->WorldReplaced();
     return true;
 }
 

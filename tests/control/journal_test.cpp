@@ -242,6 +242,29 @@ TEST_F(JournalRecording, AFileBegunLaterHoldsTheWholeSession) {
         EXPECT_FALSE(file.Start.Pictures.at(picture).has_value()) << picture;
 }
 
+TEST_F(JournalRecording, OpeningASavedWorldEndsTheJournalThere) {
+    const std::string worldPath = folderPath + "/w.a2w";
+    ASSERT_TRUE(model->SaveWorld(worldPath, false));
+    std::string error;
+    ASSERT_TRUE(journal->StartFile(folderPath + "/j.jsonl", error)) << error;
+    std::string told;
+    journal->WriteFailed = [&](const std::string& message) { told = message; };
+    model->UserSetChecked("cbSigm", true);
+    ASSERT_TRUE(model->LoadWorld(worldPath));
+    EXPECT_FALSE(journal->Recording());
+    EXPECT_NE(told, "");
+    model->UserSetChecked("cbSigm", false);  // after the load: not on record
+
+    JournalFile file;
+    ASSERT_TRUE(ReadJournal(folderPath + "/j.jsonl", file, error)) << error;
+    EXPECT_TRUE(file.Complete);
+    ASSERT_EQ(file.Events.size(), 1u);
+    EXPECT_EQ(file.Events[0].Control, "cbSigm");
+    EXPECT_FALSE(journal->StartFile(folderPath + "/k.jsonl", error));
+    EXPECT_NE(error, "");
+    EXPECT_FALSE(fs::exists(fs::path(folderPath) / "k.jsonl"));
+}
+
 TEST_F(JournalRecording, AJournalThatCannotStartIsRefused) {
     const fs::path path = fs::path(folderPath) / "j.jsonl";
     std::string error;

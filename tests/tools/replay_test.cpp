@@ -97,6 +97,10 @@ class Replay : public ::testing::Test {
     std::unique_ptr<SessionJournal> journal;
 };
 
+const char* const kNoBackgroundLine =
+    "ambrel2-sim: picture 'bg.bmp' not found in the working folder or the installed data "
+    "folders; the background is black\n";
+
 TEST_F(Replay, RestoresTheStartAndLeavesTheUsersGeneFileAlone) {
     fs::copy_file(fs::path(AMBREL_SOURCE_DIR) / "assets" / "bars32.bmp",
                   fs::path(replay.Path()) / "bars32.bmp");
@@ -105,7 +109,8 @@ TEST_F(Replay, RestoresTheStartAndLeavesTheUsersGeneFileAlone) {
 
     SimResult r = Play();
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // The window started without a background picture, and the replay says so.
+    EXPECT_EQ(r.err, kNoBackgroundLine);
     EXPECT_TRUE(ReadFile(fs::path(replay.Path()) / "Ambrel2.dna") == usersGene);
     const std::string windowGene(reinterpret_cast<const char*>(world.DefaultGene.get()),
                                  sizeof(Creature));
@@ -190,7 +195,8 @@ TEST(ReplayOfARecordingStoppedMidRun, EndsAfterThatFrame) {
 
     const SimResult r = RunSim(replay.Path(), {"--replay", path, "--dump", "dump.json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // The window started without a background picture, and the replay says so.
+    EXPECT_EQ(r.err, kNoBackgroundLine);
     const auto dump = Dump(fs::path(replay.Path()) / "dump.json");
     EXPECT_EQ(dump["Iteration"], stoppedAt);
     EXPECT_EQ(dump["Controls"]["eRedFuelLoss"], "1,0");
