@@ -7,7 +7,7 @@ PACKAGES=(cmake ninja-build g++ make pkg-config qt6-base-dev libgl-dev libgtest-
           libzstd-dev zlib1g-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           qt6-charts-dev qt6-translations-l10n clang-14 libclang-rt-14-dev clang-format
           libqt6opengl6-dev qt6-svg-dev desktop-file-utils
-          slurm-wlm munge parallel)
+          slurm-wlm munge parallel gnuplot-nox groff-base)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
