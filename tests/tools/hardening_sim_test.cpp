@@ -28,14 +28,6 @@ SimResult RunLimited(const std::string& folder, const std::vector<std::string>& 
     return SimOutcome(std::system(command.c_str()), fs::path(folder) / "sim.err");
 }
 
-std::vector<std::string> Temporaries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
-            names.push_back(entry.path().filename().string());
-    return names;
-}
-
 // Names the system cannot look up or enter are usage errors, not aborts.
 TEST(HardenedRunner, BadFolderAndPictureNamesAreUsageErrors) {
     TempFolder folder;
