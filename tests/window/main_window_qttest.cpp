@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/QtFieldWindow.h"
 #include "control/QtMainWindow.h"
@@ -31,20 +32,10 @@ namespace {
 
 // The top-level window over a fresh world whose files live in a temporary
 // folder that holds the shipped pictures.
-struct Session {
-    QTemporaryDir dir;
-    World world;
-    QtImageDecoder decoder;
-    std::unique_ptr<ControlModel> model;
+struct Session : WorldFolder {
     std::unique_ptr<MainWindow> window;
 
-    Session() {
-        for (const char* picture : {"bg.bmp", "europe.bmp", "bars.bmp"})
-            QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/") + picture,
-                        dir.filePath(picture));
-        world.WorkDir = dir.path().toStdString();
-        world.Decoder = &decoder;
-        model = std::make_unique<ControlModel>(world);
+    Session() : WorldFolder({"bg.bmp", "europe.bmp", "bars.bmp"}) {
         window = std::make_unique<MainWindow>(*model);
         window->show();
     }

@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/Unit1.h"
 #include "platform/QtImageIO.h"
@@ -28,18 +29,10 @@ namespace {
 
 // One window over a fresh world whose files live in a temporary folder that
 // holds the shipped start picture.
-struct Window {
-    QTemporaryDir dir;
-    World world;
-    QtImageDecoder decoder;
-    std::unique_ptr<ControlModel> model;
+struct Window : WorldFolder {
     std::unique_ptr<TForm1> form;
 
     Window() {
-        QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/bg.bmp"), dir.filePath("bg.bmp"));
-        world.WorkDir = dir.path().toStdString();
-        world.Decoder = &decoder;
-        model = std::make_unique<ControlModel>(world);
         form = std::make_unique<TForm1>(*model);
         form->show();
     }
