@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "MessageBoxes.h"
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/QtFieldWindow.h"
@@ -113,22 +114,6 @@ uint64_t WorldDigest(World& world) {
     return h;
 }
 
-// Runs one action while a timer closes every message box it raises.
-QStringList BoxesRaisedBy(const std::function<void()>& action) {
-    QStringList boxes;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->windowTitle() + "|" + box->text() + "|" + box->informativeText();
-            box->accept();
-        }
-    });
-    closer.start();
-    action();
-    return boxes;
-}
-
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -197,7 +182,7 @@ void MainWindowTest::messageBoxNamesTheEditAndFocusesIt() {
     Session s;
     auto* greenAdd = qobject_cast<QLineEdit*>(s.Form().Widget("eGreenAdd"));
     auto* redFuel = qobject_cast<QLineEdit*>(s.Form().Widget("eRedFuelInit"));
-    QStringList boxes = BoxesRaisedBy([&] {
+    QStringList boxes = DetailedBoxesRaisedBy([&] {
         greenAdd->setFocus();
         greenAdd->selectAll();
         QTest::keyClicks(greenAdd, "abc");
@@ -207,7 +192,7 @@ void MainWindowTest::messageBoxNamesTheEditAndFocusesIt() {
     QCOMPARE(boxes.last(), QStringLiteral("Ambrel2|'abc' is not a valid floating point value|"
                                           "Поле: «Создать новых, Растения» (Параметры)"));
     // Typing in another edit reads eGreenAdd again: the box names it and the focus goes there.
-    boxes = BoxesRaisedBy([&] {
+    boxes = DetailedBoxesRaisedBy([&] {
         redFuel->setFocus();
         redFuel->selectAll();
         QTest::keyClicks(redFuel, "7");

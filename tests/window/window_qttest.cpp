@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "MessageBoxes.h"
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/Unit1.h"
@@ -76,23 +77,6 @@ QString Describe(const QWidget* w) {
         .arg(r.y())
         .arg(r.width())
         .arg(r.height());
-}
-
-// Runs one user action while a timer closes every message box it raises,
-// recording the boxes' titles and texts.
-QStringList BoxesRaisedBy(const std::function<void()>& action) {
-    QStringList boxes;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->windowTitle() + "|" + box->text();
-            box->accept();
-        }
-    });
-    closer.start();
-    action();
-    return boxes;
 }
 
 }  // namespace
