@@ -36,6 +36,20 @@ class GeneFolderTest : public ::testing::Test {
 
     std::filesystem::path GenePath() const { return dir / kGeneFileName; }
 
+    // A living creature of the age and fuel made Best; `shape` fills in the
+    // rest before it is placed.
+    template <class Shape>
+    Creature& AddBest(int32_t age, float fuel, Shape&& shape) {
+        const CreatureId id = AllocateCreature(world);
+        Creature& c = world[id];
+        c.Age = age;
+        c.Fuel = fuel;
+        shape(c);
+        InsertCreature(world, id);
+        world.Best = id;
+        return c;
+    }
+
     World world;
     std::filesystem::path dir;
 };

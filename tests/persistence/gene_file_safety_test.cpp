@@ -39,14 +39,7 @@ void WriteRecord(const fs::path& path, const Creature& c) {
 class GeneSafetyTest : public GeneFolderTest {
   protected:
     Creature& MakeBest(int32_t age, float fuel) {
-        const CreatureId id = AllocateCreature(world);
-        Creature& c = world[id];
-        c.Age = age;
-        c.Fuel = fuel;
-        c.Dna[3][4] = 42;
-        InsertCreature(world, id);
-        world.Best = id;
-        return c;
+        return AddBest(age, fuel, [](Creature& c) { c.Dna[3][4] = 42; });
     }
     std::vector<std::string>& Messages() { return world.Window->Messages; }
 };

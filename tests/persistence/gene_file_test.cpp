@@ -27,24 +27,19 @@ class GeneFileTest : public GeneFolderTest {
   protected:
     // A living blue with recognisable genes, made Best.
     Creature& MakeBest(int32_t age, float fuel) {
-        const CreatureId id = AllocateCreature(world);
-        Creature& c = world[id];
-        c.Age = age;
-        c.Fuel = fuel;
-        c.Color = 0x00123456;
-        c.Generation = 77;
-        c.CellX = 5;
-        c.CellY = 9;
-        for (int r = 0; r < kDnaRows; ++r)
-            for (int col = 0; col < kDnaCols; ++col) {
-                c.Dna[r][col] = static_cast<int8_t>(r * 7 - col * 3);
-                c.DnaTag[r][col] = static_cast<uint8_t>((r + col) % 101);
-            }
-        c.Receptors[3] = -40;
-        c.Effectors[30] = 90;
-        InsertCreature(world, id);
-        world.Best = id;
-        return c;
+        return AddBest(age, fuel, [](Creature& c) {
+            c.Color = 0x00123456;
+            c.Generation = 77;
+            c.CellX = 5;
+            c.CellY = 9;
+            for (int r = 0; r < kDnaRows; ++r)
+                for (int col = 0; col < kDnaCols; ++col) {
+                    c.Dna[r][col] = static_cast<int8_t>(r * 7 - col * 3);
+                    c.DnaTag[r][col] = static_cast<uint8_t>((r + col) % 101);
+                }
+            c.Receptors[3] = -40;
+            c.Effectors[30] = 90;
+        });
     }
 
     // What a load makes of a saved record.
