@@ -11,25 +11,13 @@
 
 #include "control/ControlModel.h"
 #include "control/QtMainWindow.h"
+#include "control/QtPaintBox.h"
 #include "control/Unit1.h"
 
 namespace ambrel {
 namespace {
 
 constexpr int kMinimumSide = 128;
-
-std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
-    switch (button) {
-        case Qt::LeftButton:
-            return MouseButton::Left;
-        case Qt::RightButton:
-            return MouseButton::Right;
-        case Qt::MiddleButton:
-            return MouseButton::Middle;
-        default:
-            return std::nullopt;
-    }
-}
 
 // Rounds toward minus infinity, so that points left of or above the view map
 // to negative pixels rather than to pixel 0.

@@ -1,6 +1,5 @@
 #include "control/QtHistoryChart.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QChart>
 #include <QFile>
@@ -8,15 +7,16 @@
 #include <QImage>
 #include <QLegend>
 #include <QLineSeries>
+#include <QLocale>
 #include <QLogValueAxis>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
-#include <memory>
+
+#include "control/QtOffscreenApp.h"
 
 namespace ambrel {
 namespace {
@@ -101,36 +101,6 @@ QChart* NewChart(const QString& title) {
     chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     chart->legend()->setAlignment(Qt::AlignTop);
     return chart;
-}
-
-// Qt Charts needs a QApplication; the runner has none, so one is made on the
-// offscreen platform for the time of the drawing.
-template <class F>
-bool WithApplication(std::string& error, F&& draw) {
-    std::unique_ptr<QApplication> ownApp;
-    QtMessageHandler previousHandler = nullptr;
-    if (!QCoreApplication::instance()) {
-        previousHandler = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type == QtCriticalMsg || type == QtFatalMsg)
-                    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-            });
-        static char arg0[] = "ambrel2", arg1[] = "-platform", arg2[] = "offscreen";
-        static int argc;
-        static char* argv[4];
-        argc = 3;
-        argv[0] = arg0, argv[1] = arg1, argv[2] = arg2, argv[3] = nullptr;
-        ownApp = std::make_unique<QApplication>(argc, argv);
-    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        error = "Cannot draw the chart: the application has no widgets";
-        return false;
-    }
-    const bool ok = draw();
-    if (ownApp) {
-        ownApp.reset();
-        qInstallMessageHandler(previousHandler);
-    }
-    return ok;
 }
 
 QByteArray SvgBytes(QGraphicsScene& scene, QSize size) {
@@ -247,7 +217,8 @@ bool WriteHistoryChart(const std::vector<HistorySample>& samples, const std::str
         error = "Cannot write chart '" + path + "': the name must end in .png or .svg";
         return false;
     }
-    return WithApplication(error, [&] {
+    // Qt Charts needs a QApplication.
+    return WithOffscreenApp("Cannot draw the chart: the application has no widgets", error, [&] {
         QGraphicsScene scene;
         HistoryChart chart;
         LayOutHistoryChart(chart, scene, size);

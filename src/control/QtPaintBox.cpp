@@ -7,8 +7,6 @@
 
 namespace ambrel {
 
-namespace {
-
 std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
     switch (button) {
         case Qt::LeftButton:
@@ -21,8 +19,6 @@ std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
             return std::nullopt;
     }
 }
-
-}  // namespace
 
 QtPaintBox::QtPaintBox(const Picture& picture, QWidget* parent)
     : QWidget(parent), picture_(picture) {

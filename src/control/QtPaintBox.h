@@ -1,11 +1,15 @@
 #pragma once
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "core/Picture.h"
 #include "display/BestView.h"
 
 namespace ambrel {
+
+// The engine's button for a Qt one; none for the others (back, forward...).
+std::optional<MouseButton> ButtonOf(Qt::MouseButton button);
 
 // A paint box that shows one of the engine's surfaces 1:1 and reports the
 // mouse in its own pixels. It keeps no copy: every paint reads the picture.

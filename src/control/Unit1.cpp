@@ -23,6 +23,7 @@
 
 #include "control/ControlGlossary.h"
 #include "control/ControlModel.h"
+#include "control/QtOffscreenApp.h"
 #include "control/QtPaintBox.h"
 #include "display/Graph.h"
 #include "persistence/SafeFile.h"
@@ -664,30 +665,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 // Rendering to a picture file.
 
 bool RenderWindowToPng(ControlModel& model, const std::string& pngPath, std::string& error) {
-    std::unique_ptr<QApplication> ownApp;
-    QtMessageHandler previousHandler = nullptr;
-    if (!QApplication::instance()) {
-        // The runner prints only messages and errors: the offscreen platform's
-        // chatter (no runtime folder, size hints) is not the user's concern.
-        previousHandler = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type == QtCriticalMsg || type == QtFatalMsg)
-                    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-            });
-        // QApplication takes "-platform offscreen" out of argv, so a later
-        // rendering needs the arguments laid out afresh.
-        static char arg0[] = "ambrel2", arg1[] = "-platform", arg2[] = "offscreen";
-        static int argc;
-        static char* argv[4];
-        argc = 3;
-        argv[0] = arg0, argv[1] = arg1, argv[2] = arg2, argv[3] = nullptr;
-        ownApp = std::make_unique<QApplication>(argc, argv);
-    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        error = "Cannot render the window: the application has no widgets";
-        return false;
-    }
-    bool saved = false;
-    {
+    return WithOffscreenApp("Cannot render the window: the application has no widgets", error, [&] {
         TForm1 form(model, TForm1::Mode::Snapshot);
         form.resize(TForm1::kDesignedWidth, TForm1::kDesignedHeight);
         const QPixmap picture = form.grab();
@@ -695,20 +673,17 @@ bool RenderWindowToPng(ControlModel& model, const std::string& pngPath, std::str
         QByteArray encoded;
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);
-        saved = !picture.isNull() && picture.save(&buffer, "PNG");
-        if (!saved) {
+        if (picture.isNull() || !picture.save(&buffer, "PNG")) {
             error = "Cannot write picture '" + pngPath + "'";
-        } else if (const int code =
-                       WriteFileAtomically(pngPath, encoded.constData(), size_t(encoded.size()))) {
-            error = "Cannot write picture '" + pngPath + "': " + FileErrorText(code);
-            saved = false;
+            return false;
         }
-    }
-    if (ownApp) {
-        ownApp.reset();
-        qInstallMessageHandler(previousHandler);
-    }
-    return saved;
+        if (const int code =
+                WriteFileAtomically(pngPath, encoded.constData(), size_t(encoded.size()))) {
+            error = "Cannot write picture '" + pngPath + "': " + FileErrorText(code);
+            return false;
+        }
+        return true;
+    });
 }
 
 }  // namespace ambrel

@@ -55,21 +55,6 @@ void IgnoreFileSizeSignal() {
     });
 }
 
-// 0 when all bytes went out, otherwise the error. A write that makes no
-// progress without an errno means the device is full.
-int WriteAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // What an ordinary write would meet at the target: whether it exists, and if
 // so its mode and owner. Opening for writing without truncation asks the
 // kernel's own permission rules and changes nothing; O_NONBLOCK keeps a FIFO
@@ -197,6 +182,20 @@ long long TemporaryOwner(const std::string& entry, const std::string& base) {
 
 }  // namespace
 
+int WriteAllBytes(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        // No progress and no errno: the device is full.
+        if (n == 0) return ENOSPC;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 std::string FileErrorText(int error) {
     switch (error) {
         case kEndOfFile:
@@ -273,7 +272,7 @@ int WriteFileAtomically(const std::string& path, const FileWriter& write) {
 }
 
 int WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-    return WriteFileAtomically(path, [&](int fd) { return WriteAll(fd, data, size); });
+    return WriteFileAtomically(path, [&](int fd) { return WriteAllBytes(fd, data, size); });
 }
 
 void RemoveStaleTemporaries(const std::string& path) {

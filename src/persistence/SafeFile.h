@@ -33,6 +33,10 @@ int WriteFileAtomically(const std::string& path, const void* data, size_t size);
 using FileWriter = std::function<int(int fd)>;
 int WriteFileAtomically(const std::string& path, const FileWriter& write);
 
+// Writes all bytes to fd, going on after short writes and interruptions;
+// 0 or an error code.
+int WriteAllBytes(int fd, const void* data, size_t size);
+
 // Removes temporaries of path that processes no longer running left behind
 // (killed in the middle of a save).
 void RemoveStaleTemporaries(const std::string& path);

@@ -230,19 +230,6 @@ void CompressBlock(ZSTD_CCtx* context, std::vector<uint8_t>& scratch, OutBlock& 
     block.Crc = Crc(0, block.Stored.data(), block.Stored.size());
 }
 
-int WriteAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 int WriteAt(int fd, const void* data, size_t size, off_t offset) {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
@@ -331,7 +318,7 @@ class SectionWriter {
 
     int WriteInOrder(int fd) {
         const std::vector<uint8_t> header = FileHeader();
-        if (int error = WriteAll(fd, header.data(), header.size())) return error;
+        if (int error = WriteAllBytes(fd, header.data(), header.size())) return error;
         off_t offset = off_t(header.size());
         size_t b = 0;
         uint64_t rawDone = 0;

@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "control/ControlFixture.h"
+#include "support/FileBytes.h"
 
 namespace ambrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 InputPlace Idle(int64_t order) {
     InputPlace p;

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "persistence/GeneFile.h"
+#include "persistence/GeneFolder.h"
 #include "persistence/SafeFile.h"
+#include "support/FileBytes.h"
 #include "world/Store.h"
 
 namespace ambrel {
@@ -25,56 +27,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::Temporaries;
+
 constexpr uid_t kNobody = 65534;
-
-std::vector<char> FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<char> Bytes(const Creature& c) {
-    const auto* p = reinterpret_cast<const char*>(&c);
-    return {p, p + sizeof c};
-}
 
 void WriteRecord(const fs::path& path, const Creature& c) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(&c), sizeof c);
 }
 
-std::vector<std::string> Temporaries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
-            names.push_back(entry.path().filename().string());
-    return names;
-}
-
-class GeneSafetyTest : public ::testing::Test {
+class GeneSafetyTest : public GeneFolderTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ambrel-genesafety-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        world.WorkDir = dir.string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path GenePath() const { return dir / kGeneFileName; }
-
     Creature& MakeBest(int32_t age, float fuel) {
-        const CreatureId id = AllocateCreature(world);
-        Creature& c = world[id];
-        c.Age = age;
-        c.Fuel = fuel;
-        c.Dna[3][4] = 42;
-        InsertCreature(world, id);
-        world.Best = id;
-        return c;
+        return AddBest(age, fuel, [](Creature& c) { c.Dna[3][4] = 42; });
     }
     std::vector<std::string>& Messages() { return world.Window->Messages; }
-
-    World world;
-    fs::path dir;
 };
 
 // A record whose numbers are not finite would make the fitness threshold
@@ -97,7 +64,7 @@ TEST_F(GeneSafetyTest, RecordsWithNonFiniteNumbersAreRefused) {
         {"fitness", &Creature::Fuel, 3e38f, 1000},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << k.what << " " << k.value);
+        SCOPED_TRACE(::testing::Message() << k.what << " " << k.value);
         Creature record{};
         record.Fuel = 1.0f;
         record.Age = k.age;
@@ -121,12 +88,12 @@ TEST_F(GeneSafetyTest, RecordsWithNonFiniteNumbersAreRefused) {
 // A best creature whose fuel overflowed is not saved over a loadable file.
 TEST_F(GeneSafetyTest, SaveRefusesARecordNoLoadWouldAccept) {
     WriteRecord(GenePath(), Creature{});
-    const std::vector<char> before = FileBytes(GenePath());
+    const std::vector<char> before = FileChars(GenePath());
     MakeBest(10, std::numeric_limits<float>::infinity());
     EXPECT_FALSE(SaveGene(world));
     EXPECT_EQ(Messages(),
               std::vector<std::string>{"Best gene not saved: Fuel is not a finite number"});
-    EXPECT_EQ(FileBytes(GenePath()), before);
+    EXPECT_EQ(FileChars(GenePath()), before);
     EXPECT_EQ(world.GenVersion, 0);
 }
 
@@ -138,7 +105,7 @@ TEST_F(GeneSafetyTest, SaveKeepsTheModeOfTheFileItReplaces) {
     struct stat info;
     ASSERT_EQ(::stat(GenePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(FileBytes(GenePath()).size(), kCreatureBytes);
+    EXPECT_EQ(FileChars(GenePath()).size(), kCreatureBytes);
 }
 
 // A link stays a link; the record lands in the file it points at, also when
@@ -158,7 +125,7 @@ TEST_F(GeneSafetyTest, SaveWritesThroughASymbolicLink) {
         EXPECT_TRUE(fs::is_symlink(GenePath()));
         Creature stored = best;
         stored.Next = kNoCreature;
-        EXPECT_EQ(FileBytes(target), Bytes(stored));
+        EXPECT_EQ(FileChars(target), Bytes(stored));
         EXPECT_TRUE(Temporaries(dir).empty());
         EXPECT_TRUE(Temporaries(dir / "real").empty());
     }
@@ -181,13 +148,13 @@ TEST_F(GeneSafetyTest, SaveOverAFileTheUserMayNotWriteIsAccessDenied) {
     WriteRecord(GenePath(), Creature{});
     ASSERT_EQ(::chmod(GenePath().c_str(), 0444), 0);
     ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
-    const std::vector<char> before = FileBytes(GenePath());
+    const std::vector<char> before = FileChars(GenePath());
     MakeBest(10, 20.0f);
     AsOrdinaryUser([&] {
         return !SaveGene(world) &&
                world.Window->Messages == std::vector<std::string>{"File access denied"};
     });
-    EXPECT_EQ(FileBytes(GenePath()), before);
+    EXPECT_EQ(FileChars(GenePath()), before);
     EXPECT_TRUE(Temporaries(dir).empty());
 }
 
@@ -195,7 +162,7 @@ TEST_F(GeneSafetyTest, SaveOverAFileTheUserMayNotWriteIsAccessDenied) {
 // killing the process, and the old file stays whole.
 TEST_F(GeneSafetyTest, FileSizeLimitIsDiskFullNotASignal) {
     WriteRecord(GenePath(), Creature{});
-    const std::vector<char> before = FileBytes(GenePath());
+    const std::vector<char> before = FileChars(GenePath());
     MakeBest(10, 20.0f);
     const auto limitedSave = [&] {
         rlimit small{4096, 4096};
@@ -204,7 +171,7 @@ TEST_F(GeneSafetyTest, FileSizeLimitIsDiskFullNotASignal) {
         _exit(refused && world.Window->Messages == std::vector<std::string>{"Disk full"} ? 0 : 1);
     };
     EXPECT_EXIT(limitedSave(), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(FileBytes(GenePath()), before);
+    EXPECT_EQ(FileChars(GenePath()), before);
     EXPECT_TRUE(Temporaries(dir).empty());
 }
 
@@ -244,7 +211,7 @@ TEST_F(GeneSafetyTest, KilledSavesLeaveAWholeFileAndNoTemporaries) {
     restarted.WorkDir = dir.string();
     ASSERT_TRUE(LoadGene(restarted, kGeneFileName, true));
     EXPECT_TRUE(restarted.Window->Messages.empty());
-    EXPECT_EQ(FileBytes(GenePath()).size(), kCreatureBytes);
+    EXPECT_EQ(FileChars(GenePath()).size(), kCreatureBytes);
     std::vector<std::string> left = Temporaries(dir);
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected{alive, mine};
@@ -275,7 +242,7 @@ TEST(SafeFileTest, LongNamesSaveAndTheirTemporariesAreSwept) {
     const fs::path dir = pattern;
     const std::string name(250, 'n');
     ASSERT_EQ(WriteFileAtomically((dir / name).string(), "abc", 3), 0);
-    EXPECT_EQ(FileBytes(dir / name), (std::vector<char>{'a', 'b', 'c'}));
+    EXPECT_EQ(FileChars(dir / name), (std::vector<char>{'a', 'b', 'c'}));
 
     const std::string suffix = ".tmp-" + std::to_string(DeadProcess()) + "-3";
     const std::string stale = name.substr(0, 255 - suffix.size()) + suffix;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "persistence/GeneFile.h"
+#include "persistence/GeneFolder.h"
 #include "world/Store.h"
 
 namespace ambrel {
@@ -17,53 +18,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<char> Bytes(const Creature& c) {
-    const auto* p = reinterpret_cast<const char*>(&c);
-    return {p, p + sizeof c};
-}
-
-std::vector<char> ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteFileBytes(const fs::path& path, const char* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data, static_cast<std::streamsize>(size));
 }
 
-class GeneFileTest : public ::testing::Test {
+class GeneFileTest : public GeneFolderTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ambrel-genefile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        world.WorkDir = dir.string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path GenePath() const { return dir / kGeneFileName; }
-
     // A living blue with recognisable genes, made Best.
     Creature& MakeBest(int32_t age, float fuel) {
-        const CreatureId id = AllocateCreature(world);
-        Creature& c = world[id];
-        c.Age = age;
-        c.Fuel = fuel;
-        c.Color = 0x00123456;
-        c.Generation = 77;
-        c.CellX = 5;
-        c.CellY = 9;
-        for (int r = 0; r < kDnaRows; ++r)
-            for (int col = 0; col < kDnaCols; ++col) {
-                c.Dna[r][col] = static_cast<int8_t>(r * 7 - col * 3);
-                c.DnaTag[r][col] = static_cast<uint8_t>((r + col) % 101);
-            }
-        c.Receptors[3] = -40;
-        c.Effectors[30] = 90;
-        InsertCreature(world, id);
-        world.Best = id;
-        return c;
+        return AddBest(age, fuel, [](Creature& c) {
+            c.Color = 0x00123456;
+            c.Generation = 77;
+            c.CellX = 5;
+            c.CellY = 9;
+            for (int r = 0; r < kDnaRows; ++r)
+                for (int col = 0; col < kDnaCols; ++col) {
+                    c.Dna[r][col] = static_cast<int8_t>(r * 7 - col * 3);
+                    c.DnaTag[r][col] = static_cast<uint8_t>((r + col) % 101);
+                }
+            c.Receptors[3] = -40;
+            c.Effectors[30] = 90;
+        });
     }
 
     // What a load makes of a saved record.
@@ -75,9 +51,6 @@ class GeneFileTest : public ::testing::Test {
             for (uint8_t& tag : row) tag = static_cast<uint8_t>(std::min(120, tag + 10));
         return c;
     }
-
-    World world;
-    fs::path dir;
 };
 
 TEST_F(GeneFileTest, SaveWritesTheRecordAndReadsItBack) {
@@ -87,7 +60,7 @@ TEST_F(GeneFileTest, SaveWritesTheRecordAndReadsItBack) {
 
     ASSERT_TRUE(SaveGene(world));
 
-    const std::vector<char> file = ReadFileBytes(GenePath());
+    const std::vector<char> file = FileChars(GenePath());
     ASSERT_EQ(file.size(), kCreatureBytes);
     Creature stored = best;
     stored.Next = kNoCreature;
@@ -273,7 +246,7 @@ TEST_F(FailedSaveTest, WriteCutShortKeepsTheOldFile) {
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(savedOk);
     ExpectNothingChanged("Disk full");
-    EXPECT_EQ(ReadFileBytes(GenePath()), old);
+    EXPECT_EQ(FileChars(GenePath()), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 

@@ -14,20 +14,12 @@
 
 #include "control/ControlFixture.h"
 #include "persistence/WorldFile.h"
+#include "support/FileBytes.h"
 
 namespace ambrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A world that has lived long enough for deaths, reused records, marks and a
 // graph; saved once as the reference. A save of an unchanged state writes the

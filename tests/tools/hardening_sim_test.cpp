@@ -13,47 +13,19 @@
 
 #include "control/ControlFixture.h"
 #include "environment/BmpBuilder.h"
+#include "tools/SimRun.h"
 
 namespace ambrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct SimResult {
-    int status;
-    std::string err;
-};
-
-// Runs the runner in the folder, after `prefix` (a shell command such as a
-// limit) when given; stdout is dropped.
-SimResult RunSim(const std::string& folder, const std::vector<std::string>& args,
-                 const std::string& prefix = "") {
-    std::string command = "cd " + Quote(folder) + " && " + prefix + " " + Quote(AMBREL_SIM_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >/dev/null 2>sim.err";
-    const int raw = std::system(("sh -c " + Quote(command)).c_str());
-    SimResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(fs::path(folder) / "sim.err")};
-    fs::remove(fs::path(folder) / "sim.err");
-    return r;
-}
-
-std::vector<std::string> Temporaries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
-            names.push_back(entry.path().filename().string());
-    return names;
+// Runs the runner in the folder through a shell of its own, after `prefix`
+// (a shell command such as a limit) when given; stdout is dropped.
+SimResult RunLimited(const std::string& folder, const std::vector<std::string>& args,
+                     const std::string& prefix = "") {
+    const std::string command = "sh -c " + Quote(SimLine(folder, args, prefix));
+    return SimOutcome(std::system(command.c_str()), fs::path(folder) / "sim.err");
 }
 
 // Names the system cannot look up or enter are usage errors, not aborts.
@@ -80,7 +52,7 @@ TEST(HardenedRunner, BadFolderAndPictureNamesAreUsageErrors) {
     for (auto& row : rows) {
         SCOPED_TRACE(row.name);
         row.args.insert(row.args.end(), {"--dump", "d.json"});
-        const SimResult r = RunSim(folder.Path(), row.args, row.prefix);
+        const SimResult r = RunLimited(folder.Path(), row.args, row.prefix);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_EQ(r.err.rfind("ambrel2-sim: ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -90,7 +62,7 @@ TEST(HardenedRunner, BadFolderAndPictureNamesAreUsageErrors) {
 
 TEST(HardenedRunner, RecordsOfAnEmptyWorldAreAnEmptyFile) {
     TempFolder folder;
-    const SimResult r = RunSim(folder.Path(), {"--records", "r.bin", "--dump", "d.json"});
+    const SimResult r = RunLimited(folder.Path(), {"--records", "r.bin", "--dump", "d.json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(fs::file_size(fs::path(folder.Path()) / "r.bin"), 0u);
 }
@@ -105,9 +77,9 @@ TEST(HardenedRunner, DumpWritesNonFiniteFloatsAsStrings) {
     std::ofstream(dir / "green.bmp", std::ios::binary)
         .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
     const SimResult r =
-        RunSim(folder.Path(),
-               {"--bg", "green.bmp", "--set", "eKG=1e38", "--set", "eRedAdd=0", "--set",
-                "eGreenAdd=0", "--place", "left", "10", "10", "--run", "2", "--dump", "d.json"});
+        RunLimited(folder.Path(), {"--bg", "green.bmp", "--set", "eKG=1e38", "--set", "eRedAdd=0",
+                                   "--set", "eGreenAdd=0", "--place", "left", "10", "10", "--run",
+                                   "2", "--dump", "d.json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = ReadFile(dir / "d.json");
     EXPECT_EQ(text.find("null,"), std::string::npos);
@@ -122,8 +94,8 @@ TEST(HardenedRunner, DumpWritesNonFiniteFloatsAsStrings) {
 TEST(HardenedRunner, GreensAloneStayWithinTheCap) {
     TempFolder folder;
     const SimResult r =
-        RunSim(folder.Path(), {"--set", "eGreenAdd=50000", "--set", "eRedAdd=0", "--set",
-                               "eGreenFuelLoss=0", "--run", "4", "--dump", "d.json"});
+        RunLimited(folder.Path(), {"--set", "eGreenAdd=50000", "--set", "eRedAdd=0", "--set",
+                                   "eGreenFuelLoss=0", "--run", "4", "--dump", "d.json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto dump = nlohmann::json::parse(ReadFile(fs::path(folder.Path()) / "d.json"));
     EXPECT_EQ(dump["LiveCount"], 100001);
@@ -141,7 +113,7 @@ TEST(HardenedRunner, FileSizeLimitLeavesNoHalfWrittenOutput) {
                                  : option == "--field" ? "out.raw"
                                                        : "out.png";
         std::ofstream(dir / name) << "old";
-        const SimResult r = RunSim(folder.Path(), {option, name}, "ulimit -f 4;");
+        const SimResult r = RunLimited(folder.Path(), {option, name}, "ulimit -f 4;");
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find("'" + name + "': Disk full"), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(dir / name), "old");
@@ -156,7 +128,7 @@ TEST(HardenedRunner, FifoPicturesAreRefusedWithoutHanging) {
     ASSERT_EQ(::mkfifo((dir / "bg.bmp").c_str(), 0644), 0);
     ASSERT_EQ(::mkfifo((dir / "other.bmp").c_str(), 0644), 0);
     const SimResult r =
-        RunSim(folder.Path(), {"--bg", "other.bmp", "--dump", "d.json"}, "timeout 60");
+        RunLimited(folder.Path(), {"--bg", "other.bmp", "--dump", "d.json"}, "timeout 60");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto dump = nlohmann::json::parse(ReadFile(dir / "d.json"));
     EXPECT_EQ(dump["Messages"],

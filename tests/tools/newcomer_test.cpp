@@ -13,22 +13,12 @@
 #include <vector>
 
 #include "control/ControlFixture.h"
+#include "tools/SimRun.h"
 
 namespace ambrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Result {
     int status;
@@ -38,11 +28,10 @@ struct Result {
 // Runs a program in the folder; `environment` goes before the command.
 Result RunProgram(const std::string& folder, const std::string& program,
                   const std::vector<std::string>& args, const std::string& environment = "") {
-    std::string command = "cd " + Quote(folder) + " && " + environment + " " + Quote(program);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >run.out 2>run.err";
+    const std::string command =
+        ProgramLine(folder, environment, program, args) + " >run.out 2>run.err";
     const int raw = std::system(command.c_str());
-    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(fs::path(folder) / "run.out"),
+    Result r{ExitStatus(raw), ReadFile(fs::path(folder) / "run.out"),
              ReadFile(fs::path(folder) / "run.err")};
     fs::remove(fs::path(folder) / "run.out");
     fs::remove(fs::path(folder) / "run.err");

@@ -12,16 +12,12 @@
 #include <vector>
 
 #include "control/ControlFixture.h"
+#include "support/FileBytes.h"
 
 namespace ambrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string Readme() {
     return ReadFile(fs::path(AMBREL_SOURCE_DIR) / "README.md");
@@ -35,12 +31,6 @@ std::string Example(const std::string& name) {
     const size_t open = readme.find("```\n", marker);
     const size_t close = readme.find("\n```", open + 4);
     return readme.substr(open + 4, close - open - 4);
-}
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 // A folder laid out as a clone after the build, and a home folder of its own.
@@ -61,8 +51,7 @@ class FreshClone : public ::testing::Test {
             "cd " + Quote(clone.string()) + " && HOME=" + Quote(home.string()) +
             " XDG_DATA_DIRS=/nonexistent bash -euo pipefail -c " + Quote(script) +
             " >/dev/null 2>" + Quote((home / "err.txt").string());
-        const int raw = std::system(command.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return ExitStatus(std::system(command.c_str()));
     }
     TempFolder folder;
     fs::path clone, home;

@@ -11,41 +11,12 @@
 
 #include "control/ControlFixture.h"
 #include "control/Journal.h"
+#include "tools/SimRun.h"
 
 namespace ambrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-struct SimResult {
-    int status;
-    std::string err;
-};
-
-SimResult RunSim(const std::string& folder, const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(folder) + " && " + Quote(AMBREL_SIM_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >/dev/null 2>sim.err";
-    const int raw = std::system(command.c_str());
-    SimResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(fs::path(folder) / "sim.err")};
-    fs::remove(fs::path(folder) / "sim.err");
-    return r;
-}
 
 nlohmann::json Dump(const fs::path& path) {
     return nlohmann::json::parse(ReadFile(path));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/ControlFixture.h"
+#include "tools/SimRun.h"
 #include "world/Store.h"
 
 namespace ambrel::testing {
@@ -17,33 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-struct SimResult {
-    int status;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs ambrel2-sim in the folder with the arguments; stdout is dropped.
-SimResult RunSim(const std::string& folder, const std::vector<std::string>& args) {
-    // Installed pictures on the test machine must not stand in for missing ones.
-    std::string command =
-        "cd " + Quote(folder) + " && XDG_DATA_DIRS=/nonexistent " + Quote(AMBREL_SIM_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >/dev/null 2>sim.err";
-    const int raw = std::system(command.c_str());
-    SimResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(fs::path(folder) / "sim.err")};
-    fs::remove(fs::path(folder) / "sim.err");
-    return r;
+// Runs ambrel2-sim in the folder with the arguments and no installed data.
+SimResult RunSimNoData(const fs::path& folder, const std::vector<std::string>& args) {
+    return RunSim(folder, args, kNoInstalledData);
 }
 
 // What an empty working folder (and no installed pictures) adds to stderr.
@@ -94,8 +71,8 @@ TEST_P(Determinism, TheSameArgumentsWriteTheSameBytes) {
     args.insert(args.end(), outputs.begin(), outputs.end());
 
     TempFolder first, second;
-    ASSERT_EQ(RunSim(first.Path(), args).status, 0);
-    ASSERT_EQ(RunSim(second.Path(), args).status, 0);
+    ASSERT_EQ(RunSimNoData(first.Path(), args).status, 0);
+    ASSERT_EQ(RunSimNoData(second.Path(), args).status, 0);
     for (const std::string& file : kOutputFiles) {
         SCOPED_TRACE(file);
         const std::string a = ReadFile(fs::path(first.Path()) / file);
@@ -119,10 +96,11 @@ INSTANTIATE_TEST_SUITE_P(EveryPreset, Determinism,
 
 TEST(Sim, MatchesTheControlModelRunInProcess) {
     TempFolder folder;
-    ASSERT_EQ(RunSim(folder.Path(), {"--clock-ms-per-frame", "150", "--preset", "waves", "--run",
+    ASSERT_EQ(
+        RunSimNoData(folder.Path(), {"--clock-ms-per-frame", "150", "--preset", "waves", "--run",
                                      "60", "--records", "records.bin", "--dump", "dump.json"})
-                  .status,
-              0);
+            .status,
+        0);
 
     // The same user actions, with the virtual clock's ticks fed by hand.
     TempFolder empty;
@@ -184,9 +162,9 @@ class VirtualClock : public ::testing::TestWithParam<ClockRow> {};
 TEST_P(VirtualClock, TicksAtEveryWholeMultipleOf100ms) {
     const ClockRow& r = GetParam();
     TempFolder folder;
-    ASSERT_EQ(RunSim(folder.Path(),
-                     {"--clock-ms-per-frame", r.ms, "--set", "cbScaleAuto=off", "--set",
-                      "tbTimeScale=200", "--run", std::to_string(r.frames), "--dump", "d.json"})
+    ASSERT_EQ(RunSimNoData(folder.Path(), {"--clock-ms-per-frame", r.ms, "--set", "cbScaleAuto=off",
+                                           "--set", "tbTimeScale=200", "--run",
+                                           std::to_string(r.frames), "--dump", "d.json"})
                   .status,
               0);
     const auto dump = nlohmann::json::parse(ReadFile(fs::path(folder.Path()) / "d.json"));
@@ -203,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, VirtualClock,
 TEST(Sim, DumpHoldsTheContractKeys) {
     TempFolder folder;
     const SimResult r =
-        RunSim(folder.Path(), {"--set", "cbWidth=128", "--set", "eGreenAdd=", "--place", "left",
-                               "5", "5", "--run", "2", "--dump", "d.json"});
+        RunSimNoData(folder.Path(), {"--set", "cbWidth=128", "--set", "eGreenAdd=", "--place",
+                                     "left", "5", "5", "--run", "2", "--dump", "d.json"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err, kNoStartPicture + "'' is not a valid floating point value\n");
     const auto dump = nlohmann::json::parse(ReadFile(fs::path(folder.Path()) / "d.json"));
@@ -234,9 +212,9 @@ TEST(Sim, DumpHoldsTheContractKeys) {
 
 TEST(Sim, PicturesHaveTheirSizes) {
     TempFolder folder;
-    ASSERT_EQ(RunSim(folder.Path(),
-                     {"--preset", "boot", "--run", "5", "--field", "f.raw", "--graph", "g.raw",
-                      "--brain", "b.raw", "--background", "bg.raw", "--default-gene", "gene.bin"})
+    ASSERT_EQ(RunSimNoData(folder.Path(), {"--preset", "boot", "--run", "5", "--field", "f.raw",
+                                           "--graph", "g.raw", "--brain", "b.raw", "--background",
+                                           "bg.raw", "--default-gene", "gene.bin"})
                   .status,
               0);
     const fs::path dir = folder.Path();
@@ -262,7 +240,7 @@ TEST_P(UsageErrors, OneLineExitTwoNothingWritten) {
     TempFolder folder;
     std::vector<std::string> args = GetParam().args;
     args.insert(args.end(), {"--dump", "d.json", "--field", "f.png"});
-    const SimResult r = RunSim(folder.Path(), args);
+    const SimResult r = RunSimNoData(folder.Path(), args);
     EXPECT_EQ(r.status, 2);
     ASSERT_FALSE(r.err.empty());
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
@@ -300,8 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Sim, AFailedGeneSaveEndsTheRunOnItsOwnLine) {
     TempFolder folder;
     fs::create_directory(fs::path(folder.Path()) / "Ambrel2.dna");  // the save cannot replace it
-    const SimResult r = RunSim(folder.Path(), {"--clock-ms-per-frame", "150", "--preset", "waves",
-                                               "--progress", "--run", "50", "--dump", "d.json"});
+    const SimResult r =
+        RunSimNoData(folder.Path(), {"--clock-ms-per-frame", "150", "--preset", "waves",
+                                     "--progress", "--run", "50", "--dump", "d.json"});
     ASSERT_EQ(r.status, 0);
     const auto dump = nlohmann::json::parse(ReadFile(fs::path(folder.Path()) / "d.json"));
     EXPECT_LT(dump["Iteration"], 49);
@@ -316,7 +295,7 @@ TEST(Sim, AFailedGeneSaveEndsTheRunOnItsOwnLine) {
 
 TEST(Sim, DumpKeepsTextsThatAreNotUtf8) {
     TempFolder folder;
-    const SimResult r = RunSim(folder.Path(), {"--set", "eKG=\xff", "--dump", "d.json"});
+    const SimResult r = RunSimNoData(folder.Path(), {"--set", "eKG=\xff", "--dump", "d.json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto dump = nlohmann::json::parse(ReadFile(fs::path(folder.Path()) / "d.json"));
     EXPECT_EQ(dump["Controls"]["eKG"], "\xEF\xBF\xBD");
@@ -330,7 +309,7 @@ TEST(Sim, RendersTheWindowTwice) {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const std::string saved = platform ? platform : "";
     unsetenv("QT_QPA_PLATFORM");
-    const SimResult r = RunSim(folder.Path(), {"--view", "a.png", "--view", "b.png"});
+    const SimResult r = RunSimNoData(folder.Path(), {"--view", "a.png", "--view", "b.png"});
     if (platform) setenv("QT_QPA_PLATFORM", saved.c_str(), 1);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, kNoStartPicture);
@@ -341,8 +320,8 @@ TEST(Sim, RendersTheWindowTwice) {
 
 TEST(Sim, WorkDirHoldsTheEngineFiles) {
     TempFolder cwd, work;
-    ASSERT_EQ(RunSim(cwd.Path(), {"--workdir", work.Path(), "--place", "left", "9", "9", "--run",
-                                  "1", "--dump", "d.json"})
+    ASSERT_EQ(RunSimNoData(cwd.Path(), {"--workdir", work.Path(), "--place", "left", "9", "9",
+                                        "--run", "1", "--dump", "d.json"})
                   .status,
               0);
     EXPECT_TRUE(fs::exists(fs::path(work.Path()) / "Ambrel2.dna"));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/ControlFixture.h"
+#include "tools/SimRun.h"
 #include "video/VideoReader.h"
 
 namespace ambrel::testing {
@@ -18,31 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct SimResult {
-    int status;
-    std::string err;
-};
-
-SimResult RunSim(const std::string& folder, const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(folder) + " && " + Quote(AMBREL_SIM_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >/dev/null 2>../sim.err";
-    const int raw = std::system(command.c_str());
-    const fs::path err = fs::path(folder).parent_path() / "sim.err";
-    SimResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(err)};
-    fs::remove(err);
-    return r;
+// Runs the runner with its stderr kept out of the working folder.
+SimResult RunSimOutside(const std::string& folder, const std::vector<std::string>& args) {
+    return RunSim(folder, args, "", "../sim.err");
 }
 
 // A working folder of its own holding the shipped pictures.
@@ -92,11 +71,11 @@ TEST(SimVideo, RecordsTheFieldViewWithoutChangingTheHistory) {
                                               "--field", "field.raw"};
     const std::string plain = MakeWorld(root, "plain");
     const std::string filmed = MakeWorld(root, "filmed");
-    ASSERT_EQ(RunSim(plain, With(kBoot, outputs)).status, 0);
-    const SimResult r =
-        RunSim(filmed,
-               With(With(kBoot, {"--video", "run.mp4", "--video-every", "4", "--video-scale", "2"}),
-                    With(outputs, {"--plot", "run.png"})));
+    ASSERT_EQ(RunSimOutside(plain, With(kBoot, outputs)).status, 0);
+    const SimResult r = RunSimOutside(
+        filmed,
+        With(With(kBoot, {"--video", "run.mp4", "--video-every", "4", "--video-scale", "2"}),
+             With(outputs, {"--plot", "run.png"})));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");  // the libraries keep quiet
     for (const char* file : {"dump.json", "stats.csv", "records.bin", "field.raw", "Ambrel2.dna"})
@@ -127,8 +106,8 @@ TEST(SimVideo, RecordsTheFieldViewWithoutChangingTheHistory) {
         SCOPED_TRACE("video frame " + std::to_string(k) + ", Iteration " +
                      std::to_string(iteration));
         const std::string again = MakeWorld(root, "frame" + std::to_string(k));
-        ASSERT_EQ(RunSim(again, With(kBoot, {"--run", std::to_string(iteration + 1), "--field",
-                                             "field.raw"}))
+        ASSERT_EQ(RunSimOutside(again, With(kBoot, {"--run", std::to_string(iteration + 1),
+                                                    "--field", "field.raw"}))
                       .status,
                   0);
         const std::string field = ReadFile(fs::path(again) / "field.raw");
@@ -152,7 +131,7 @@ TEST(SimVideo, RecordsTheFieldViewWithoutChangingTheHistory) {
 TEST(SimVideo, PlotsAnSvgOfTheStatsRows) {
     TempFolder root;
     const std::string dir = MakeWorld(root, "w");
-    ASSERT_EQ(RunSim(dir, With(kBoot, {"--run", "300", "--plot", "chart.SVG"})).status, 0);
+    ASSERT_EQ(RunSimOutside(dir, With(kBoot, {"--run", "300", "--plot", "chart.SVG"})).status, 0);
     const std::string svg = ReadFile(fs::path(dir) / "chart.SVG");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     for (const char* name : {"масса зеленых", "масса синих", "число синих", "BestFF", "кадр"})
@@ -172,7 +151,7 @@ TEST_P(SimVideoRefuses, BeforeAnythingRuns) {
     const Refusal& c = GetParam();
     TempFolder root;
     const std::string dir = MakeWorld(root, "w");
-    const SimResult r = RunSim(dir, With(c.Args, {"--run", "50", "--stats", "stats.csv"}));
+    const SimResult r = RunSimOutside(dir, With(c.Args, {"--run", "50", "--stats", "stats.csv"}));
     EXPECT_EQ(r.status, c.Status);
     EXPECT_NE(r.err.find(c.Message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(fs::path(dir) / "stats.csv"));

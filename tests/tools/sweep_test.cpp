@@ -20,6 +20,7 @@
 
 #include "Definition.h"
 #include "Emit.h"
+#include "support/FileBytes.h"
 
 extern char** environ;
 
@@ -29,11 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using sweep::Axis;
 using sweep::Definition;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Starts a program without a shell, its stdout and stderr into `log`.
 pid_t Start(const std::string& program, const std::vector<std::string>& args, const fs::path& log,
@@ -57,7 +53,7 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args, co
 int Wait(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ExitStatus(status);
 }
 
 struct Result {

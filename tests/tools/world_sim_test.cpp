@@ -14,17 +14,12 @@
 #include <vector>
 
 #include "control/ControlFixture.h"
+#include "tools/SimRun.h"
 
 namespace ambrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 // In one read: the records of a full world are close to a gigabyte.
 std::string ReadFile(const fs::path& path) {
@@ -34,21 +29,6 @@ std::string ReadFile(const fs::path& path) {
     std::string bytes(size, '\0');
     std::ifstream(path, std::ios::binary).read(bytes.data(), std::streamsize(size));
     return bytes;
-}
-
-struct SimResult {
-    int status;
-    std::string err;
-};
-
-SimResult RunSim(const fs::path& folder, const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(folder.string()) + " && " + Quote(AMBREL_SIM_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >/dev/null 2>sim.err";
-    const int raw = std::system(command.c_str());
-    SimResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(folder / "sim.err")};
-    fs::remove(folder / "sim.err");
-    return r;
 }
 
 // A working folder with the shipped pictures, as a user's would be.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 
+#include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/QtHistoryChart.h"
 #include "control/QtHistoryChartWindow.h"
@@ -58,18 +59,10 @@ bool ColourNear(const QImage& image, QPointF at, QColor colour) {
     return false;
 }
 
-struct MainWindowUnderTest {
-    QTemporaryDir dir;
-    World world;
-    QtImageDecoder decoder;
-    std::unique_ptr<ControlModel> model;
+struct MainWindowUnderTest : WorldFolder {
     std::unique_ptr<MainWindow> window;
 
     MainWindowUnderTest() {
-        QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/bg.bmp"), dir.filePath("bg.bmp"));
-        world.WorkDir = dir.path().toStdString();
-        world.Decoder = &decoder;
-        model = std::make_unique<ControlModel>(world);
         window = std::make_unique<MainWindow>(*model);
         window->show();
     }

@@ -27,6 +27,7 @@
 
 #include "Outputs.h"
 #include "Runner.h"
+#include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/Journal.h"
 #include "control/QtMainWindow.h"
@@ -57,11 +58,7 @@ struct Injection {
     bool Done = false;
 };
 
-struct Session {
-    QTemporaryDir dir;
-    World world;
-    QtImageDecoder decoder;
-    std::unique_ptr<ControlModel> model;
+struct Session : WorldFolder {
     std::unique_ptr<SessionJournal> journal;
     std::unique_ptr<MainWindow> window;
     std::vector<Injection> plan;
@@ -69,13 +66,7 @@ struct Session {
     QTimer boxCloser;
     QStringList boxes;
 
-    Session() {
-        for (const char* picture : {"bg.bmp", "europe.bmp", "bars.bmp", "path.bmp", "bars32.bmp"})
-            QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/") + picture,
-                        dir.filePath(picture));
-        world.WorkDir = dir.path().toStdString();
-        world.Decoder = &decoder;
-        model = std::make_unique<ControlModel>(world);
+    Session() : WorldFolder({"bg.bmp", "europe.bmp", "bars.bmp", "path.bmp", "bars32.bmp"}) {
         journal = std::make_unique<SessionJournal>(*model);
         std::string error;
         if (!journal->StartFile(JournalPath().toStdString(), error)) qFatal("%s", error.c_str());

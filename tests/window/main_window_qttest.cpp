@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <memory>
 
+#include "MessageBoxes.h"
+#include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/QtFieldWindow.h"
 #include "control/QtMainWindow.h"
@@ -31,20 +33,10 @@ namespace {
 
 // The top-level window over a fresh world whose files live in a temporary
 // folder that holds the shipped pictures.
-struct Session {
-    QTemporaryDir dir;
-    World world;
-    QtImageDecoder decoder;
-    std::unique_ptr<ControlModel> model;
+struct Session : WorldFolder {
     std::unique_ptr<MainWindow> window;
 
-    Session() {
-        for (const char* picture : {"bg.bmp", "europe.bmp", "bars.bmp"})
-            QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/") + picture,
-                        dir.filePath(picture));
-        world.WorkDir = dir.path().toStdString();
-        world.Decoder = &decoder;
-        model = std::make_unique<ControlModel>(world);
+    Session() : WorldFolder({"bg.bmp", "europe.bmp", "bars.bmp"}) {
         window = std::make_unique<MainWindow>(*model);
         window->show();
     }
@@ -122,22 +114,6 @@ uint64_t WorldDigest(World& world) {
     return h;
 }
 
-// Runs one action while a timer closes every message box it raises.
-QStringList BoxesRaisedBy(const std::function<void()>& action) {
-    QStringList boxes;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->windowTitle() + "|" + box->text() + "|" + box->informativeText();
-            box->accept();
-        }
-    });
-    closer.start();
-    action();
-    return boxes;
-}
-
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -206,7 +182,7 @@ void MainWindowTest::messageBoxNamesTheEditAndFocusesIt() {
     Session s;
     auto* greenAdd = qobject_cast<QLineEdit*>(s.Form().Widget("eGreenAdd"));
     auto* redFuel = qobject_cast<QLineEdit*>(s.Form().Widget("eRedFuelInit"));
-    QStringList boxes = BoxesRaisedBy([&] {
+    QStringList boxes = DetailedBoxesRaisedBy([&] {
         greenAdd->setFocus();
         greenAdd->selectAll();
         QTest::keyClicks(greenAdd, "abc");
@@ -216,7 +192,7 @@ void MainWindowTest::messageBoxNamesTheEditAndFocusesIt() {
     QCOMPARE(boxes.last(), QStringLiteral("Ambrel2|'abc' is not a valid floating point value|"
                                           "Поле: «Создать новых, Растения» (Параметры)"));
     // Typing in another edit reads eGreenAdd again: the box names it and the focus goes there.
-    boxes = BoxesRaisedBy([&] {
+    boxes = DetailedBoxesRaisedBy([&] {
         redFuel->setFocus();
         redFuel->selectAll();
         QTest::keyClicks(redFuel, "7");

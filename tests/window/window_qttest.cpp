@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <memory>
 
+#include "MessageBoxes.h"
+#include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/Unit1.h"
 #include "platform/QtImageIO.h"
@@ -28,18 +30,10 @@ namespace {
 
 // One window over a fresh world whose files live in a temporary folder that
 // holds the shipped start picture.
-struct Window {
-    QTemporaryDir dir;
-    World world;
-    QtImageDecoder decoder;
-    std::unique_ptr<ControlModel> model;
+struct Window : WorldFolder {
     std::unique_ptr<TForm1> form;
 
     Window() {
-        QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/bg.bmp"), dir.filePath("bg.bmp"));
-        world.WorkDir = dir.path().toStdString();
-        world.Decoder = &decoder;
-        model = std::make_unique<ControlModel>(world);
         form = std::make_unique<TForm1>(*model);
         form->show();
     }
@@ -83,23 +77,6 @@ QString Describe(const QWidget* w) {
         .arg(r.y())
         .arg(r.width())
         .arg(r.height());
-}
-
-// Runs one user action while a timer closes every message box it raises,
-// recording the boxes' titles and texts.
-QStringList BoxesRaisedBy(const std::function<void()>& action) {
-    QStringList boxes;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->windowTitle() + "|" + box->text();
-            box->accept();
-        }
-    });
-    closer.start();
-    action();
-    return boxes;
 }
 
 }  // namespace

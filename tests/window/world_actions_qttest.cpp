@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 
+#include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/QtMainWindow.h"
 #include "control/QtWorldActions.h"
@@ -29,19 +30,11 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct Window {
-    QTemporaryDir dir;
-    World world;
-    QtImageDecoder decoder;
-    std::unique_ptr<ControlModel> model;
+struct Window : WorldFolder {
     std::unique_ptr<MainWindow> window;
     WorldActions* actions = nullptr;
 
     Window() {
-        QFile::copy(QStringLiteral(AMBREL_SOURCE_DIR "/assets/bg.bmp"), dir.filePath("bg.bmp"));
-        world.WorkDir = dir.path().toStdString();
-        world.Decoder = &decoder;
-        model = std::make_unique<ControlModel>(world);
         window = std::make_unique<MainWindow>(*model);
         window->show();
         // Its ticks would count into TimerTicks between two saves of one state.
