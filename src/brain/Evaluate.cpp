@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "brain/Brain.h"
+#include "brain/BrainAhead.h"
 #include "brain/Slots.h"
 
 namespace ambrel {
@@ -91,6 +92,7 @@ void EvaluateBrain(World& world, Creature& c, const NeuronKernel& kernel) {
 }
 
 void EvaluateBrain(World& world, Creature& c) {
+    if (world.Ahead && world.Ahead->Active() && world.Ahead->Evaluate(world, c)) return;
     EvaluateBrain(world, c, FastestKernel());
 }
 

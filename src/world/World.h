@@ -15,6 +15,8 @@
 namespace ambrel {
 
 class ImageDecoder;
+class WorkerPool;
+class BrainAhead;
 
 constexpr int kGridSide = 512;
 constexpr int kGraphColumns = 512;
@@ -112,6 +114,11 @@ struct World {
     // The front end; defaults to the plain base implementation.
     Host* Window = &defaultHost;
     ImageDecoder* Decoder = nullptr;
+
+    // Worker threads and the brain sums they work out ahead of the blue walk;
+    // none by default (SetFrameThreads). Declared last, so they go first.
+    std::shared_ptr<WorkerPool> Workers;
+    std::shared_ptr<BrainAhead> Ahead;
 
 private:
     Host defaultHost;

@@ -6,8 +6,10 @@ namespace ambrel::sim {
 namespace {
 
 const char* const kUsage =
-    "usage: ambrel2-sim [--workdir DIR] [--clock-ms-per-frame MS] [--progress] [ACTION | "
-    "OUTPUT]...\n"
+    "usage: ambrel2-sim [--workdir DIR] [--clock-ms-per-frame MS] [--threads N] [--progress]\n"
+    "                   [ACTION | OUTPUT]...\n"
+    "  --threads N              threads for the frames, 1 = no workers (default: the cores,\n"
+    "                           at most 8); every output is the same for every N\n"
     "actions, performed in order:\n"
     "  --preset NAME            default, waves, feer, грядки (bars), boot, test, 128, 32mark\n"
     "  --set CONTROL=VALUE      edit text, check box on|off, list item text, trackbar position\n"
@@ -203,6 +205,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             workDirGiven = true;
             cl.WorkDir = in.Value(option);
             if (cl.WorkDir.empty()) throw UsageError("--workdir needs a folder");
+        } else if (option == "--threads") {
+            if (cl.Threads) throw UsageError("--threads given twice");
+            const std::string& text = in.Value(option);
+            const std::optional<int64_t> n = ParseInteger(text);
+            if (!n || *n < 1 || *n > kMaxThreads)
+                throw UsageError("--threads: '" + text + "' is not a whole number from 1 to " +
+                                 std::to_string(kMaxThreads));
+            cl.Threads = int(*n);
         } else if (option == "--clock-ms-per-frame") {
             if (cl.ClockPerFrame) throw UsageError("--clock-ms-per-frame given twice");
             const std::string& text = in.Value(option);

@@ -44,6 +44,7 @@ struct CommandLine {
     bool Progress = false;
     std::string WorkDir;
     std::optional<ClockStep> ClockPerFrame;  // virtual clock
+    std::optional<int> Threads;              // frame threads; none given: the default
     std::vector<Action> Actions;
     std::vector<Output> Outputs;
 };
@@ -52,6 +53,9 @@ struct CommandLine {
 // against the control model.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 const char* UsageText();
+
+// The most --threads accepts.
+constexpr int kMaxThreads = 256;
 
 // The button a preset name stands for ("boot" -> "bPresetBoot"), or empty.
 std::string PresetButton(const std::string& name);

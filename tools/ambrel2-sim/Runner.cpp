@@ -17,6 +17,7 @@
 #include "control/ControlModel.h"
 #include "control/Unit1.h"
 #include "platform/QtImageIO.h"
+#include "world/Workers.h"
 
 namespace ambrel::sim {
 namespace {
@@ -170,6 +171,7 @@ class Session {
     Session(const CommandLine& cl) : cl_(cl), model_(world_), clock_(model_, cl.ClockPerFrame) {
         world_.WorkDir = cl.WorkDir;
         world_.Decoder = &decoder_;
+        SetFrameThreads(world_, cl.Threads.value_or(DefaultThreadCount()));
         model_.MessageHook = [this](const std::string& text) {
             if (cl_.Progress) progress_.BreakLine();
             std::fprintf(stderr, "%s\n", text.c_str());
