@@ -10,10 +10,6 @@ namespace ambrel {
 void RefreshReceptors(World& world, Creature& c);
 // Asks the caches for the Grid and background lines the refresh will read.
 void PrefetchSurroundings(World& world, const Creature& c);
-// The receptors (kReceptorCount bytes) that the creature's refresh would
-// write if its turn came now: its own cell emptied and its feeding done as
-// the turn does them first. The random slot keeps its last value.
-void PredictReceptors(World& world, const Creature& c, int8_t* receptors);
 // Writes the nine hearing slots from the blue neighbours' speech.
 void HearNeighbours(World& world, Creature& c);
 // One brain evaluation: receptors, memory passes, effectors, the step, its

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "brain/Brain.h"
-#include "brain/BrainAhead.h"
 #include "brain/Slots.h"
 
 namespace ambrel {
@@ -92,7 +91,6 @@ void EvaluateBrain(World& world, Creature& c, const NeuronKernel& kernel) {
 }
 
 void EvaluateBrain(World& world, Creature& c) {
-    if (world.Ahead && world.Ahead->Active() && world.Ahead->Evaluate(world, c)) return;
     EvaluateBrain(world, c, FastestKernel());
 }
 

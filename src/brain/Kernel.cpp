@@ -21,25 +21,7 @@ void PlainSigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int r
     }
 }
 
-void PlainLinearPart(const int8_t* receptors, const int8_t (*rows)[kPartCols], int rowCount,
-                     int32_t* sums) {
-    for (int r = 0; r < rowCount; ++r) {
-        int32_t s = 0;
-        for (int c = 0; c < kPartCols; ++c) s += int32_t(rows[r][c]) * int32_t(receptors[c]);
-        sums[r] += s;
-    }
-}
-
-void PlainSigmoidPart(const int8_t* receptors, const int8_t (*rows)[kPartCols], int rowCount,
-                      int32_t* sums) {
-    for (int r = 0; r < rowCount; ++r) {
-        int32_t s = 0;
-        for (int c = 0; c < kPartCols; ++c) s += SigmTerm(receptors[c], rows[r][c]);
-        sums[r] += s;
-    }
-}
-
-const NeuronKernel kPlain{"plain", PlainLinear, PlainSigmoid, PlainLinearPart, PlainSigmoidPart};
+const NeuronKernel kPlain{"plain", PlainLinear, PlainSigmoid};
 
 }  // namespace
 

@@ -11,19 +11,10 @@ namespace ambrel {
 using NeuronSumsFn = void (*)(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
                               int32_t* sums);
 
-// The first kPartCols columns of a brain kept apart: rows of kPartCols
-// weights (the unused ones 0) against kPartCols receptors, each row's total
-// added to sums[r].
-constexpr int kPartCols = 32;
-using PartSumsFn = void (*)(const int8_t* receptors, const int8_t (*rows)[kPartCols], int rowCount,
-                            int32_t* sums);
-
 struct NeuronKernel {
     const char* Name;
     NeuronSumsFn Linear;   // term w * x
     NeuronSumsFn Sigmoid;  // term |x| * (w * x) / 100, truncated toward zero
-    PartSumsFn LinearPart;
-    PartSumsFn SigmoidPart;
 };
 
 // The plain loops: the fallback and the reference every other kernel must

@@ -25,10 +25,9 @@ struct Inputs {
     __m256i AbsX[kRuns];  // |receptors|, for Sigm
 };
 
-template <int Runs = kRuns>
 AMBREL_AVX2 inline void LoadInputs(const int8_t* receptors, Inputs& in, bool withAbs) {
 #pragma GCC unroll 7
-    for (int i = 0; i < Runs; ++i) {
+    for (int i = 0; i < kRuns; ++i) {
         in.X[i] = Widen16(receptors + 16 * i);
         if (withAbs) in.AbsX[i] = _mm256_abs_epi16(in.X[i]);
     }
@@ -73,33 +72,27 @@ AMBREL_AVX2 inline __m128i HorizontalSum4(__m256i a, __m256i b, __m256i c, __m25
 }
 
 // Four rows side by side keep the multipliers busy; the rest one by one.
-// Each row holds Runs runs of 16 weights, Stride bytes apart; Add adds the
-// totals to sums instead of storing them.
-template <__m256i (*Run)(const int8_t*, const Inputs&, int), int Runs = kRuns,
-          int Stride = kDnaCols, bool Add = false>
-AMBREL_AVX2 inline void SumRows(const Inputs& in, const int8_t (*rows)[Stride], int rowCount,
+template <__m256i (*Run)(const int8_t*, const Inputs&, int)>
+AMBREL_AVX2 inline void SumRows(const Inputs& in, const int8_t (*rows)[kDnaCols], int rowCount,
                                 int32_t* sums) {
     int r = 0;
     for (; r + 4 <= rowCount; r += 4) {
         __m256i a0 = Run(rows[r], in, 0), a1 = Run(rows[r + 1], in, 0);
         __m256i a2 = Run(rows[r + 2], in, 0), a3 = Run(rows[r + 3], in, 0);
 #pragma GCC unroll 7
-        for (int i = 1; i < Runs; ++i) {
+        for (int i = 1; i < kRuns; ++i) {
             a0 = _mm256_add_epi32(a0, Run(rows[r], in, i));
             a1 = _mm256_add_epi32(a1, Run(rows[r + 1], in, i));
             a2 = _mm256_add_epi32(a2, Run(rows[r + 2], in, i));
             a3 = _mm256_add_epi32(a3, Run(rows[r + 3], in, i));
         }
-        __m128i total = HorizontalSum4(a0, a1, a2, a3);
-        if (Add)
-            total = _mm_add_epi32(total, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + r)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + r), total);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + r), HorizontalSum4(a0, a1, a2, a3));
     }
     for (; r < rowCount; ++r) {
         __m256i a = Run(rows[r], in, 0);
 #pragma GCC unroll 7
-        for (int i = 1; i < Runs; ++i) a = _mm256_add_epi32(a, Run(rows[r], in, i));
-        sums[r] = (Add ? sums[r] : 0) + HorizontalSum(a);
+        for (int i = 1; i < kRuns; ++i) a = _mm256_add_epi32(a, Run(rows[r], in, i));
+        sums[r] = HorizontalSum(a);
     }
 }
 
@@ -117,24 +110,7 @@ AMBREL_AVX2 void Avx2Sigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaC
     SumRows<SigmoidRun>(in, rows, rowCount, sums);
 }
 
-constexpr int kPartRuns = kPartCols / 16;
-static_assert(kPartRuns * 16 == kPartCols);
-
-AMBREL_AVX2 void Avx2LinearPart(const int8_t* receptors, const int8_t (*rows)[kPartCols],
-                                int rowCount, int32_t* sums) {
-    Inputs in;
-    LoadInputs<kPartRuns>(receptors, in, false);
-    SumRows<LinearRun, kPartRuns, kPartCols, true>(in, rows, rowCount, sums);
-}
-
-AMBREL_AVX2 void Avx2SigmoidPart(const int8_t* receptors, const int8_t (*rows)[kPartCols],
-                                 int rowCount, int32_t* sums) {
-    Inputs in;
-    LoadInputs<kPartRuns>(receptors, in, true);
-    SumRows<SigmoidRun, kPartRuns, kPartCols, true>(in, rows, rowCount, sums);
-}
-
-const NeuronKernel kAvx2{"avx2", Avx2Linear, Avx2Sigmoid, Avx2LinearPart, Avx2SigmoidPart};
+const NeuronKernel kAvx2{"avx2", Avx2Linear, Avx2Sigmoid};
 
 }  // namespace
 

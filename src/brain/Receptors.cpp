@@ -15,19 +15,19 @@ int8_t LowByte(int64_t v) {
     return static_cast<int8_t>(static_cast<uint8_t>(v));
 }
 
-void RefreshHunger(float fuel, int8_t* receptors) {
-    receptors[kSlotHunger] =
-        fuel > 1.0f ? LowByte(Trunc(std::sqrt(static_cast<double>(fuel)))) : int8_t(0);
+void RefreshHunger(Creature& c) {
+    c.Receptors[kSlotHunger] =
+        c.Fuel > 1.0f ? LowByte(Trunc(std::sqrt(static_cast<double>(c.Fuel)))) : int8_t(0);
 }
 
-void RefreshTime(const World& world, int8_t* receptors) {
+void RefreshTime(const World& world, Creature& c) {
     const int64_t k = (world.Iteration / 4) % 64;
-    receptors[kSlotTime] = LowByte(96 - 3 * k);
+    c.Receptors[kSlotTime] = LowByte(96 - 3 * k);
 }
 
-void RefreshCoordinates(const Creature& c, int8_t* receptors) {
-    receptors[kSlotX] = LowByte(c.CellX / 2);
-    receptors[kSlotY] = LowByte(c.CellY / 2);
+void RefreshCoordinates(Creature& c) {
+    c.Receptors[kSlotX] = LowByte(c.CellX / 2);
+    c.Receptors[kSlotY] = LowByte(c.CellY / 2);
 }
 
 // The wrapped columns and rows of a square block around the cell; element
@@ -101,23 +101,23 @@ void SignalsFromBits(uint32_t bits16, int8_t* out) {
 // The green block (slots 64..88) and the blue block (89..113) are one run of
 // 50 flags; the blue block's last cell lies one past the vector, in the view
 // flag byte.
-void RefreshCreatureView(World& world, const Creature& c, int8_t* receptors, int8_t& viewFlag) {
+void RefreshCreatureView(World& world, Creature& c) {
     const int mask = world.Set.FieldMask;
     const Block<2> block(c, mask);
     const bool rowsUnwrapped = Unwrapped(c.CellY, 2, mask);
     const uint64_t bits = uint64_t(ViewBits(world, kKindGreen, block, rowsUnwrapped)) |
                           uint64_t(ViewBits(world, kKindBlue, block, rowsUnwrapped)) << 25;
     static_assert(kBlueViewFirst == kGreenViewFirst + 25);
-    int8_t* view = receptors + kGreenViewFirst;
+    int8_t* view = c.Receptors + kGreenViewFirst;
     SignalsFromBits(uint32_t(bits), view);
     SignalsFromBits(uint32_t(bits >> 16), view + 16);
     SignalsFromBits(uint32_t(bits >> 32), view + 32);
     view[48] = (bits >> 48) & 1 ? kSignalOn : int8_t(0);
-    viewFlag = (bits >> 49) & 1 ? kSignalOn : int8_t(0);
+    c.ViewFlag = (bits >> 49) & 1 ? kSignalOn : int8_t(0);
 }
 
-void RefreshBackgroundView(const World& world, const Creature& c, int8_t* receptors) {
-    int8_t* view = receptors + kBgViewFirst;  // the red, green and blue blocks
+void RefreshBackgroundView(const World& world, Creature& c) {
+    int8_t* view = c.Receptors + kBgViewFirst;  // the red, green and blue blocks
     if (!world.Set.RBg || !world.Set.Bg) {
         std::memset(view, 0, kBgViewSlots);
         return;
@@ -134,25 +134,12 @@ void RefreshBackgroundView(const World& world, const Creature& c, int8_t* recept
     }
 }
 
-void RefreshMemoryBeforePasses(const World& world, const Creature& c, int8_t* receptors) {
+void RefreshMemoryBeforePasses(const World& world, Creature& c) {
     if (!world.Set.MemOn) return;
     if (world.Set.MemRecur)
-        std::memcpy(receptors, c.Effectors, kMemoryCount);
+        std::memcpy(c.Receptors, c.Effectors, kMemoryCount);
     else
-        std::memset(receptors, 0, kMemoryCount);
-}
-
-// Every step of the refresh but the random draw, for a creature holding fuel,
-// into receptors (and the view flag).
-void RefreshSenses(World& world, const Creature& c, float fuel, int8_t* receptors,
-                   int8_t& viewFlag) {
-    const Settings& set = world.Set;
-    if (set.RFuel) RefreshHunger(fuel, receptors);
-    if (set.RTime) RefreshTime(world, receptors);
-    if (set.RXY) RefreshCoordinates(c, receptors);
-    if (set.RNeig) RefreshCreatureView(world, c, receptors, viewFlag);
-    RefreshBackgroundView(world, c, receptors);
-    RefreshMemoryBeforePasses(world, c, receptors);
+        std::memset(c.Receptors, 0, kMemoryCount);
 }
 
 }  // namespace
@@ -173,21 +160,14 @@ void PrefetchSurroundings(World& world, const Creature& c) {
 }
 
 void RefreshReceptors(World& world, Creature& c) {
-    RefreshSenses(world, c, c.Fuel, c.Receptors, c.ViewFlag);
-    if (world.Set.RRandom) c.Receptors[kSlotRandom] = static_cast<int8_t>(world.Random(251) - 125);
-}
-
-void PredictReceptors(World& world, const Creature& c, int8_t* receptors) {
-    std::memcpy(receptors, c.Receptors, kReceptorCount);
-    // The turn feeds from the background before the brain runs.
-    float fuel = c.Fuel;
-    if (world.Set.Bg) {
-        const uint32_t green = (world.Bg.At(c.CellX, c.CellY) >> 8) & 0xFF;
-        fuel = float(double(fuel) + double(green) * double(world.Set.KG));
-    }
-    int8_t viewFlag = 0;
-    RefreshSenses(world, c, fuel, receptors, viewFlag);
-    if (world.Set.RNeig) receptors[kBlueViewFirst + 12] = 0;  // its own cell, emptied by its turn
+    const Settings& set = world.Set;
+    if (set.RFuel) RefreshHunger(c);
+    if (set.RTime) RefreshTime(world, c);
+    if (set.RXY) RefreshCoordinates(c);
+    if (set.RNeig) RefreshCreatureView(world, c);
+    RefreshBackgroundView(world, c);
+    RefreshMemoryBeforePasses(world, c);
+    if (set.RRandom) c.Receptors[kSlotRandom] = static_cast<int8_t>(world.Random(251) - 125);
 }
 
 void HearNeighbours(World& world, Creature& c) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "brain/Brain.h"
-#include "brain/BrainAhead.h"
 #include "display/FieldPicture.h"
 #include "display/Graph.h"
 #include "heredity/Encounters.h"
@@ -254,13 +253,11 @@ bool RunPass(World& world, int kind) {
     stats.FuelSum = 0.0f;
     stats.CarnivoreFuelSum = 0.0f;
     LookAhead ahead(world, kind);
-    BrainPass brains(world, kind);
     bool completed = true;
     for (CreatureId id = stats.Head; id != kNoCreature; id = world.WalkNext) {
         world.Current = id;
         world.WalkNext = world[id].Next;
         ahead.Step();
-        brains.Step(id);
         if (!TakeTurn(world, id)) {
             completed = false;
             break;

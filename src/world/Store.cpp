@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "world/Workers.h"
-
 namespace ambrel {
 namespace {
 
@@ -52,7 +50,6 @@ CreatureId AllocateCreature(World& world, Protected keep) {
     if (world.LiveCount > kLiveCap) {
         const CreatureId id = ReusableBlue(world, keep);
         if (id != kNoCreature) {
-            ForgetRecord(world, id);
             Creature& c = world[id];
             Unlink(world, id);
             if (world.Grid(kKindBlue, c.CellX, c.CellY) == id)
@@ -67,7 +64,6 @@ CreatureId AllocateCreature(World& world, Protected keep) {
     }
     ++world.LiveCount;
     const CreatureId id = world.Pool.Acquire();
-    ForgetRecord(world, id);
     Creature& c = world[id];
     c.Dead = 0;
     c.Filler0[0] = c.Filler0[1] = 0;

@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
-#include "brain/BrainAhead.h"
 #include "world/World.h"
 
 namespace ambrel {
@@ -38,6 +33,12 @@ void WorkerPool::Wait() {
         running_.wait(left, std::memory_order_acquire);
 }
 
+void WorkerPool::RunParts(const std::function<void(int)>& part) {
+    Start(part);
+    part(Size());
+    Wait();
+}
+
 void WorkerPool::Loop(int index) {
     uint32_t seen = 0;
     for (;;) {
@@ -55,29 +56,12 @@ int DefaultThreadCount() {
 }
 
 void SetFrameThreads(World& world, int threads) {
-    world.Ahead.reset();
     world.Workers.reset();
-    if (threads <= 1) return;
-    world.Workers = std::make_shared<WorkerPool>(threads - 1);
-    world.Ahead = std::make_shared<BrainAhead>(*world.Workers);
+    if (threads > 1) world.Workers = std::make_shared<WorkerPool>(threads - 1);
 }
 
 int FrameThreads(const World& world) {
     return world.Workers ? world.Workers->Size() + 1 : 1;
-}
-
-void ForgetRecord(World& world, CreatureId id) {
-    if (world.Ahead) world.Ahead->Forget(world[id]);
-}
-
-void Relax(int& spins) {
-    if (++spins < 256) {
-#if defined(__x86_64__) || defined(__i386__)
-        _mm_pause();
-#endif
-        return;
-    }
-    std::this_thread::yield();
 }
 
 }  // namespace ambrel

@@ -12,8 +12,9 @@ namespace ambrel {
 struct World;
 
 // Threads beside the frame's own. A task runs on every worker at once while
-// the frame's thread goes on with its own work, then waits for all of them.
-// A worker reads what the frame's thread hands it and never changes the world.
+// the frame's thread goes on with its own work, then waits for all of them;
+// meanwhile the frame's thread changes nothing the task reads. A worker
+// reads the world and never changes it.
 class WorkerPool {
   public:
     explicit WorkerPool(int workers);
@@ -26,6 +27,11 @@ class WorkerPool {
     void Start(std::function<void(int)> task);
     // Returns when every worker has returned from the task.
     void Wait();
+    // part(i) for every i below Size() + 1, the last on the calling thread;
+    // returns when all are done.
+    void RunParts(const std::function<void(int)>& part);
+    // The walk order of a list, kept here to spare an allocation per frame.
+    std::vector<CreatureId> Order;
 
   private:
     void Loop(int index);
@@ -44,11 +50,5 @@ int DefaultThreadCount();
 // everything on the frame's thread. Every output is the same for every count.
 void SetFrameThreads(World& world, int threads);
 int FrameThreads(const World& world);
-
-// The record is about to be written over: workers let go of it.
-void ForgetRecord(World& world, CreatureId id);
-
-// A spin that gives the core away when the wait grows long.
-void Relax(int& spins);
 
 }  // namespace ambrel

@@ -16,7 +16,6 @@ namespace ambrel {
 
 class ImageDecoder;
 class WorkerPool;
-class BrainAhead;
 
 constexpr int kGridSide = 512;
 constexpr int kGraphColumns = 512;
@@ -115,10 +114,9 @@ struct World {
     Host* Window = &defaultHost;
     ImageDecoder* Decoder = nullptr;
 
-    // Worker threads and the brain sums they work out ahead of the blue walk;
-    // none by default (SetFrameThreads). Declared last, so they go first.
+    // Worker threads for the order-free parts of a frame; none by default
+    // (SetFrameThreads). Only the frame's thread changes the world.
     std::shared_ptr<WorkerPool> Workers;
-    std::shared_ptr<BrainAhead> Ahead;
 
 private:
     Host defaultHost;
