@@ -22,14 +22,26 @@ constexpr int kBlues = 6000;  // enough for the scan to be split
 struct Crowd {
     World world;
     std::vector<CreatureId> ids;  // list order
+    float initialBestFF;
 
-    Crowd(const std::function<void(int, Creature&)>& fill, float bestFF) {
+    Crowd(const std::function<void(int, Creature&)>& fill, float bestFF) : initialBestFF(bestFF) {
         for (int i = 0; i < kBlues; ++i) CreateCreature(world, i % 512, i / 512, kKindBlue, true);
         ForEachCreature(world, kKindBlue, [&](CreatureId id) { ids.push_back(id); });
         for (size_t i = 0; i < ids.size(); ++i) fill(int(i), world[ids[i]]);
-        world.BestFF = bestFF;
+    }
+
+    // What ScanBest changes, as before the scan.
+    void Restore() {
+        world.Best = kNoCreature;
+        world.BestFF = initialBestFF;
         world.MaxAgeSeen = 7;
         world.MaxFuelSeen = 3.0f;
+    }
+
+    int Position(CreatureId id) const {
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == id) return int(i);
+        return -1;
     }
 };
 
@@ -41,6 +53,7 @@ struct Outcome {
 };
 
 Outcome Scan(Crowd& crowd, int threads) {
+    crowd.Restore();
     SetFrameThreads(crowd.world, threads);
     ScanBest(crowd.world, false);
     return {crowd.world.Best, crowd.world.BestFF, crowd.world.MaxAgeSeen, crowd.world.MaxFuelSeen};
@@ -137,19 +150,13 @@ std::vector<Case> Cases() {
 }
 
 TEST(ScanBestInParts, AgreesWithTheWalkInListOrder) {
-    for (const Case& c : Cases())
+    for (const Case& c : Cases()) {
+        Crowd crowd(c.fill, c.bestFF);
+        const Outcome a = Scan(crowd, 1);
         for (const int threads : {2, 3, 8, 33}) {
-            Crowd plain(c.fill, c.bestFF);
-            Crowd split(c.fill, c.bestFF);
-            const Outcome a = Scan(plain, 1);
-            const Outcome b = Scan(split, threads);
-            const auto position = [](const Crowd& crowd, CreatureId id) {
-                for (size_t i = 0; i < crowd.ids.size(); ++i)
-                    if (crowd.ids[i] == id) return int(i);
-                return -1;
-            };
+            const Outcome b = Scan(crowd, threads);
             const std::string where = std::string(c.name) + " at " + std::to_string(threads);
-            EXPECT_EQ(position(plain, a.Best), position(split, b.Best)) << where;
+            EXPECT_EQ(crowd.Position(a.Best), crowd.Position(b.Best)) << where;
             EXPECT_EQ(std::isnan(a.BestFF), std::isnan(b.BestFF)) << where;
             if (!std::isnan(a.BestFF)) {
                 EXPECT_EQ(a.BestFF, b.BestFF) << where;
@@ -157,6 +164,7 @@ TEST(ScanBestInParts, AgreesWithTheWalkInListOrder) {
             EXPECT_EQ(a.MaxAgeSeen, b.MaxAgeSeen) << where;
             EXPECT_EQ(a.MaxFuelSeen, b.MaxFuelSeen) << where;
         }
+    }
 }
 
 TEST(ScanBestInParts, LeavesShortListsAndStrayHintsToTheWalk) {
