@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, a benchmark smoke run, then the
-# whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the worker threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -31,4 +32,31 @@ if [ "${AMBREL_SKIP_SANITIZE:-0}" != 1 ]; then
   bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DAMBREL_SANITIZE=ON -DAMBREL_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+fi
+
+# Worker threads under ThreadSanitizer (build-tsan): the thread tests, the
+# crowd history at 3 and 64 threads, and a short run of a full world
+# (100 001 records) at 8 threads. Each step is bounded; any report fails.
+if [ "${AMBREL_SKIP_TSAN:-0}" = 1 ]; then
+  echo "== tsan: SKIPPED (AMBREL_SKIP_TSAN=1)"
+else
+  if [ ! -f build-tsan/CMakeCache.txt ]; then
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBREL_TSAN=ON -DAMBREL_BENCH=OFF
+  fi
+  cmake --build build-tsan -j "$jobs" --target ambrel2-sim workers_test best_scan_test history_test
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+  echo "== tsan: thread tests"
+  timeout 300 build-tsan/workers_test
+  timeout 300 build-tsan/best_scan_test
+  timeout 600 build-tsan/history_test --gtest_filter='*h_crowd_t3:*h_crowd_t64'
+  echo "== tsan: full world at 8 threads"
+  full=$(mktemp -d)
+  sim="$(pwd)/build-tsan/ambrel2-sim"
+  cp assets/*.bmp "$full"/
+  (cd "$full" && timeout 900 "$sim" --threads 8 --clock-ms-per-frame 150 \
+    --set eRedAdd=5000,0 --set eRedFuelLoss=0,0 --set eGreenAdd=500,0 --set eGreenFuelLoss=0,0 \
+    --run 22 --dump dump.json)
+  grep -q '"LiveCount": *100001' "$full/dump.json" \
+    || { echo "tsan: the full-world run did not fill the store"; exit 1; }
+  rm -rf "$full"
 fi

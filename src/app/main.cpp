@@ -3,13 +3,16 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
 #include "control/Journal.h"
 #include "control/QtMainWindow.h"
+#include "control/ThreadsOption.h"
 #include "control/WindowInfo.h"
 #include "platform/QtImageIO.h"
+#include "world/Workers.h"
 #include "world/World.h"
 
 namespace {
@@ -21,7 +24,13 @@ bool ParseJournalOption(int argc, char** argv, std::optional<std::string>& journ
             journal = argv[++i];
             continue;
         }
-        std::fprintf(stderr, "ambrel2: unknown option '%s' (usage: ambrel2 [--journal FILE])\n",
+        // Checked already, before the application existed.
+        if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--threads=", 10) == 0) continue;
+        std::fprintf(stderr, "ambrel2: unknown option '%s' (see ambrel2 --help)\n",
                      argv[i]);
         return false;
     }
@@ -34,6 +43,12 @@ bool ParseJournalOption(int argc, char** argv, std::optional<std::string>& journ
 int main(int argc, char** argv) {
     if (const auto status = ambrel::HandleWindowInfoOptions({argv + 1, argv + argc}))
         return *status;
+    const ambrel::ThreadsOption threads =
+        ambrel::FindThreadsOption(std::vector<std::string>(argv + 1, argv + argc));
+    if (!threads.Error.empty()) {
+        std::fprintf(stderr, "ambrel2: %s\n", threads.Error.c_str());
+        return 2;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel2"));
     std::optional<std::string> journalPath;
@@ -41,6 +56,7 @@ int main(int argc, char** argv) {
 
     ambrel::World world;
     world.PictureFolders = ambrel::InstalledDataFolders();
+    ambrel::SetFrameThreads(world, threads.Threads.value_or(ambrel::DefaultThreadCount()));
     ambrel::QtImageDecoder decoder;
     world.Decoder = &decoder;
     ambrel::ControlModel model(world);

@@ -4,6 +4,7 @@
 
 #include "core/NumberText.h"
 #include "display/BestView.h"
+#include "heredity/BestScan.h"
 #include "persistence/GeneFile.h"
 #include "world/Store.h"
 
@@ -27,11 +28,7 @@ CreatureId FetchHeader(const World& world, CreatureId id) {
     return world.Pool.FetchAhead(id, offsetof(Creature, Receptors));
 }
 
-}  // namespace
-
-void ScanBest(World& world, bool refreshView) {
-    int32_t largestAge = 1;
-    float largestFuel = 1.0f;
+void ScanInOrder(World& world, int32_t& largestAge, float& largestFuel) {
     CreatureId ahead = world.KindStats[kKindBlue].Head;
     for (int i = 0; i < kScanAhead; ++i) ahead = FetchHeader(world, ahead);
     ForEachCreature(world, kKindBlue, [&](CreatureId id) {
@@ -45,6 +42,14 @@ void ScanBest(World& world, bool refreshView) {
         if (c.Age > largestAge) largestAge = c.Age;
         if (c.Fuel > largestFuel) largestFuel = c.Fuel;
     });
+}
+
+}  // namespace
+
+void ScanBest(World& world, bool refreshView) {
+    int32_t largestAge = 1;
+    float largestFuel = 1.0f;
+    if (!ScanBestInParts(world, largestAge, largestFuel)) ScanInOrder(world, largestAge, largestFuel);
     if (largestAge > world.MaxAgeSeen)
         world.MaxAgeSeen = largestAge;
     else

@@ -15,6 +15,7 @@
 namespace ambrel {
 
 class ImageDecoder;
+class WorkerPool;
 
 constexpr int kGridSide = 512;
 constexpr int kGraphColumns = 512;
@@ -115,6 +116,10 @@ struct World {
     // The front end; defaults to the plain base implementation.
     Host* Window = &defaultHost;
     ImageDecoder* Decoder = nullptr;
+
+    // Worker threads for the order-free parts of a frame; none by default
+    // (SetFrameThreads). Only the frame's thread changes the world.
+    std::shared_ptr<WorkerPool> Workers;
 
 private:
     Host defaultHost;

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -54,24 +55,37 @@ const std::vector<History> kHistories = {
      0xca8e16e1c7a3276aull},
     {"32mark", {"--preset", "32mark", "--seed", "2", "--run", "1500"}, 0xd449b3588e63be78ull},
     {"start", {"--seed", "1", "--set", "cbMemSteps=4", "--run", "60"}, 0xe4995a5ec4c475e4ull},
+    // A crowd of some 40 000 blues, enough for the work that the frames split
+    // among threads.
+    {"crowd",
+     {"--set", "eRedAdd=3000,0", "--set", "eRedFuelLoss=0,0", "--set", "eGreenAdd=500,0", "--set",
+      "eGreenFuelLoss=0,0", "--run", "12"},
+     0xc3667c219986f4d0ull},
 };
 
-void PrintTo(const History& h, std::ostream* os) { *os << h.name; }
+void PrintTo(const History& h, std::ostream* os) {
+    *os << h.name;
+}
 
-class HistoryTest : public ::testing::TestWithParam<History> {};
+// Every history at several thread counts: the workers must not change one
+// byte of it, also with more threads than the machine has cores.
+using Replay = std::tuple<History, int>;
+
+class HistoryTest : public ::testing::TestWithParam<Replay> {};
 
 TEST_P(HistoryTest, RepeatsTheRecordedHistory) {
-    const History& h = GetParam();
-    const fs::path folder = fs::temp_directory_path() / ("ambrel2-history-" + std::string(h.name) +
-                                                         "-" + std::to_string(getpid()));
+    const auto& [h, threads] = GetParam();
+    const fs::path folder =
+        fs::temp_directory_path() / ("ambrel2-history-" + std::string(h.name) + "-" +
+                                     std::to_string(threads) + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const auto& entry : fs::directory_iterator(fs::path(AMBREL_SOURCE_DIR) / "assets"))
         if (entry.path().extension() == ".bmp")
             fs::copy_file(entry.path(), folder / entry.path().filename());
 
-    std::string command =
-        "cd '" + folder.string() + "' && '" + AMBREL_SIM_PATH + "' --clock-ms-per-frame 40";
+    std::string command = "cd '" + folder.string() + "' && '" + AMBREL_SIM_PATH + "' --threads " +
+                          std::to_string(threads) + " --clock-ms-per-frame 40";
     for (const std::string& a : h.args) command += " '" + a + "'";
     command +=
         " --records records.bin --field field.raw --graph graph.raw --brain brain.raw"
@@ -85,11 +99,25 @@ TEST_P(HistoryTest, RepeatsTheRecordedHistory) {
     if (std::getenv("AMBREL_PRINT_DIGESTS"))
         std::printf("DIGEST %s 0x%016llxull\n", h.name, static_cast<unsigned long long>(digest));
     else
-        EXPECT_EQ(digest, h.digest) << "the history of '" << h.name << "' changed";
+        EXPECT_EQ(digest, h.digest)
+            << "the history of '" << h.name << "' changed at " << threads << " threads";
     fs::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPreset, HistoryTest, ::testing::ValuesIn(kHistories),
-                         [](const auto& info) { return std::string("h_") + info.param.name; });
+std::string ReplayName(const ::testing::TestParamInfo<Replay>& info) {
+    return std::string("h_") + std::get<0>(info.param).name + "_t" +
+           std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPreset, HistoryTest,
+                         ::testing::Combine(::testing::ValuesIn(kHistories),
+                                            ::testing::Values(1, 2, 3, 8)),
+                         ReplayName);
+
+// Far more threads than cores: the workers wait their turn for a core.
+INSTANTIATE_TEST_SUITE_P(Oversubscribed, HistoryTest,
+                         ::testing::Combine(::testing::Values(kHistories[0], kHistories[9]),
+                                            ::testing::Values(64)),
+                         ReplayName);
 
 }  // namespace

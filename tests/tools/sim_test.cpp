@@ -267,6 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageRow{"MissingValue", {"--run"}}, UsageRow{"PictureEnding", {"--graph", "g.gif"}},
         UsageRow{"CommaClock", {"--clock-ms-per-frame", "1,5"}},
         UsageRow{"NoWorkDir", {"--workdir", "no/such/folder"}},
+        UsageRow{"ZeroThreads", {"--threads", "0"}},
+        UsageRow{"TooManyThreads", {"--threads", "257"}},
+        UsageRow{"ThreadsNotANumber", {"--threads", "4x"}},
+        UsageRow{"ThreadsTwice", {"--threads", "2", "--threads", "3"}},
         UsageRow{"DisabledControl", {"--set", "cbDNA=off", "--set", "cbMemOn=off"}},
         // The refusal comes before the message of the edit and the gene file of the run.
         UsageRow{"DisabledAfterARun",

@@ -26,6 +26,8 @@ const char* const kUsage =
     "                           bar with frames/s and the time left, otherwise one line\n"
     "                           every 10 % of the run or every 10 s\n"
     "  --strict                 exit status 3 when any message box was shown\n"
+    "  --threads N              threads for the frames, 1 = no workers (default: the cores,\n"
+    "                           at most 8); every output is the same for every N\n"
     "  --list-controls          prints every control: name, kind, caption, default,\n"
     "                           items or range, meaning; then exits\n"
     "  --version                prints the version and exits\n"
@@ -333,16 +335,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.Strict = true;
         } else if (option == "--progress") {
             cl.Progress = true;
-        } else if (option == "--threads") {
-            const int64_t threads = in.Integer(option);
-            if (threads < 1 || threads > 1024)
-                throw UsageError("--threads: the number of threads must be from 1 to 1024");
-            cl.Threads = int(threads);
         } else if (option == "--workdir") {
             if (workDirGiven) throw UsageError("--workdir given twice");
             workDirGiven = true;
             cl.WorkDir = in.Value(option);
             if (cl.WorkDir.empty()) throw UsageError("--workdir needs a folder");
+        } else if (option == "--threads") {
+            if (cl.Threads) throw UsageError("--threads given twice");
+            const std::string& text = in.Value(option);
+            const std::optional<int64_t> n = ParseInteger(text);
+            if (!n || *n < 1 || *n > kMaxThreads)
+                throw UsageError("--threads: '" + text + "' is not a whole number from 1 to " +
+                                 std::to_string(kMaxThreads));
+            cl.Threads = int(*n);
         } else if (option == "--clock-ms-per-frame") {
             if (cl.ClockPerFrame) throw UsageError("--clock-ms-per-frame given twice");
             const std::string& text = in.Value(option);

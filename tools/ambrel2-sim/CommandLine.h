@@ -65,8 +65,8 @@ struct CommandLine {
     bool Strict = false;  // exit status 3 after a message box
     bool Progress = false;
     std::string WorkDir;
-    int Threads = 0;                         // --threads N; 0 = the default
     std::optional<ClockStep> ClockPerFrame;  // virtual clock
+    std::optional<int> Threads;              // frame threads; none given: the default
     std::vector<Action> Actions;
     std::vector<Output> Outputs;
     std::optional<VideoOutput> Video;
@@ -78,6 +78,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 const char* UsageText();
 // The usage line and a pointer to --help, for a command line that asks for nothing.
 const char* ShortUsageText();
+
+// The most --threads accepts.
+constexpr int kMaxThreads = 256;
 
 // The button a preset name stands for ("boot" -> "bPresetBoot"), or empty.
 std::string PresetButton(const std::string& name);

@@ -30,6 +30,7 @@
 #include "persistence/ByteStream.h"
 #include "platform/QtImageIO.h"
 #include "video/VideoWriter.h"
+#include "world/Workers.h"
 
 namespace ambrel::sim {
 namespace {
@@ -217,6 +218,7 @@ class Session {
                          "installed data folders; the background is black\n",
                          name.c_str());
         };
+        SetFrameThreads(world_, cl.Threads.value_or(DefaultThreadCount()));
         model_.MessageHook = [this](const std::string& text) {
             if (cl_.Progress) progress_.BreakLine();
             std::fprintf(stderr, "%s\n", text.c_str());

@@ -99,7 +99,7 @@ SweepCommand ParseSweepCommand(const std::vector<std::string>& args) {
         } else if (option == "--jobs") {
             cmd.Jobs = int(Integer(option, value(), 1, 4096));
         } else if (option == "--threads") {
-            cmd.Threads = int(Integer(option, value(), 1, 1024));
+            cmd.Threads = int(Integer(option, value(), 1, ambrel::sim::kMaxThreads));
         } else if (option == "--task") {
             cmd.Task = Integer(option, value(), 0, kMaxRuns - 1);
         } else if (option == "--parent") {
