@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "CommandLine.h"
 #include "Emit.h"
 #include "Folder.h"
 #include "Local.h"
