@@ -20,7 +20,7 @@ tolerance="${SOAK_TOLERANCE_KB:-8192}"
 world_args=(--clock-ms-per-frame 40
   --set "eGreenAdd=${SOAK_GREEN_ADD:-1000}" --set "eRedAdd=${SOAK_RED_ADD:-1000}"
   --set eGreenFuelLoss=0 --set eRedFuelLoss=0 "$@")
-# The progress bar reports every thousandth of the run, here every 100 frames.
+# Into a file the progress is a line every 10 s (or every tenth of the run).
 total_frames=100000
 cap_frames=300
 
@@ -44,8 +44,8 @@ echo "soak: LiveCount after $cap_frames frames: $live"
 "$sim" --workdir "$work" "${world_args[@]}" --progress --run "$total_frames" 2>"$work/run.err" &
 pid=$!
 
-frames_done() {  # the last count the progress bar drew
-  tr '\r' '\n' <"$work/run.err" | grep -o '[0-9]*/[0-9]*' | tail -n 1 | cut -d/ -f1
+frames_done() {  # the last count of the progress lines ("frame N of M"), empty before the first
+  { grep -o 'frame [0-9]* of' "$work/run.err" || true; } | tail -n 1 | tr -dc '0-9'
 }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null; }
 
