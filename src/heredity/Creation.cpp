@@ -288,6 +288,22 @@ uint64_t MutatingFor(float mutationValue) {
     return MutatingDraws(1000.0 * double(mutationValue) * 128.0);
 }
 
+// Copies the gene into c as if unmutated. Returns the gene's bounds for the
+// mutation value, or nothing when no draw can mutate: the gene's draws are
+// then skipped in one jump and c is complete.
+const GeneBounds* CopyGeneForMutation(Rng& rng, float mutationValue, const Creature& gene,
+                                      Creature& c) {
+    const uint64_t mutating = MutatingFor(mutationValue);
+    if (mutating == 0) {
+        CopyDefaultGene(gene, c);
+        SkipGeneDraws(rng);
+        return nullptr;
+    }
+    const GeneBounds& g = BoundsFor(gene, mutating);
+    CopyDefaultGene(gene, c);
+    return &g;
+}
+
 }  // namespace
 
 // Every weight first comes from the gene as if unmutated; the draws then run
@@ -295,16 +311,9 @@ uint64_t MutatingFor(float mutationValue) {
 void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
 #if defined(AMBREL_WALK_AVX2)
     if (HasAvx2() && &c != &gene) {
-        const uint64_t mutating = MutatingFor(mutationValue);
-        if (mutating == 0) {
-            CopyDefaultGene(gene, c);
-            SkipGeneDraws(rng);
-            return;
-        }
-        const GeneBounds& g = BoundsFor(gene, mutating);
-        CopyDefaultGene(gene, c);
-        MutateWithWalk(rng, g, reinterpret_cast<int8_t*>(c.Dna),
-                       reinterpret_cast<uint8_t*>(c.DnaTag));
+        if (const GeneBounds* g = CopyGeneForMutation(rng, mutationValue, gene, c))
+            MutateWithWalk(rng, *g, reinterpret_cast<int8_t*>(c.Dna),
+                           reinterpret_cast<uint8_t*>(c.DnaTag));
         return;
     }
 #endif
@@ -316,15 +325,9 @@ void MutateGeneBlocks(Rng& rng, float mutationValue, const Creature& gene, Creat
         MutateGenePlain(rng, mutationValue, gene, c);
         return;
     }
-    const uint64_t mutating = MutatingFor(mutationValue);
-    if (mutating == 0) {
-        CopyDefaultGene(gene, c);
-        SkipGeneDraws(rng);
-        return;
-    }
-    const GeneBounds& g = BoundsFor(gene, mutating);
-    CopyDefaultGene(gene, c);
-    MutateWithBlock(rng, g, reinterpret_cast<int8_t*>(c.Dna), reinterpret_cast<uint8_t*>(c.DnaTag));
+    if (const GeneBounds* g = CopyGeneForMutation(rng, mutationValue, gene, c))
+        MutateWithBlock(rng, *g, reinterpret_cast<int8_t*>(c.Dna),
+                        reinterpret_cast<uint8_t*>(c.DnaTag));
 }
 
 CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy, Protected keep) {
