@@ -23,7 +23,7 @@
 #include "heredity/Creation.h"
 #include "heredity/Encounters.h"
 #include "platform/QtImageIO.h"
-#include "world/Frame.h"
+#include "frame/Frame.h"
 #include "world/Store.h"
 
 namespace {

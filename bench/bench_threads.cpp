@@ -21,9 +21,9 @@
 #include "control/ControlModel.h"
 #include "heredity/Creation.h"
 #include "platform/QtImageIO.h"
-#include "world/Frame.h"
+#include "frame/Frame.h"
 #include "world/Store.h"
-#include "world/Workers.h"
+#include "core/Workers.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "control/ControlModel.h"
-#include "control/Unit1.h"
+#include "window/Unit1.h"
 #include "platform/QtImageIO.h"
 #include "world/World.h"
 

@@ -20,7 +20,7 @@
 
 #include "control/ControlModel.h"
 #include "heredity/Creation.h"
-#include "world/Frame.h"
+#include "frame/Frame.h"
 #include "world/Store.h"
 
 namespace {

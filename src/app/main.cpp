@@ -8,11 +8,11 @@
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
 #include "control/Journal.h"
-#include "control/QtMainWindow.h"
+#include "window/QtMainWindow.h"
 #include "control/ThreadsOption.h"
 #include "control/WindowInfo.h"
 #include "platform/QtImageIO.h"
-#include "world/Workers.h"
+#include "core/Workers.h"
 #include "world/World.h"
 
 namespace {

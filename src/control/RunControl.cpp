@@ -9,7 +9,7 @@
 #include "environment/Background.h"
 #include "heredity/Selection.h"
 #include "persistence/GeneFile.h"
-#include "world/Frame.h"
+#include "frame/Frame.h"
 #include "world/SettingsRead.h"
 #include "world/Store.h"
 

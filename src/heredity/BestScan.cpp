@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "world/Workers.h"
+#include "core/Workers.h"
 
 namespace ambrel {
 namespace {

@@ -11,7 +11,7 @@
 #include "heredity/Creation.h"
 #include "heredity/Selection.h"
 #include "world/Store.h"
-#include "world/Workers.h"
+#include "core/Workers.h"
 
 namespace ambrel {
 namespace {

@@ -30,8 +30,8 @@
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/Journal.h"
-#include "control/QtMainWindow.h"
-#include "control/Unit1.h"
+#include "window/QtMainWindow.h"
+#include "window/Unit1.h"
 #include "platform/QtImageIO.h"
 #include "world/World.h"
 

@@ -13,9 +13,9 @@
 
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
-#include "control/QtMainWindow.h"
-#include "control/QtWorldActions.h"
-#include "control/Unit1.h"
+#include "window/QtMainWindow.h"
+#include "window/QtWorldActions.h"
+#include "window/Unit1.h"
 #include "heredity/Creation.h"
 #include "platform/QtImageIO.h"
 #include "world/Store.h"

@@ -24,13 +24,13 @@
 #include "Replay.h"
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
-#include "control/QtHistoryChart.h"
-#include "control/Unit1.h"
+#include "window/QtHistoryChart.h"
+#include "window/Unit1.h"
 #include "control/Version.h"
 #include "persistence/ByteStream.h"
 #include "platform/QtImageIO.h"
 #include "video/VideoWriter.h"
-#include "world/Workers.h"
+#include "core/Workers.h"
 
 namespace ambrel::sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "control/QtHistoryChart.h"
+#include "window/QtHistoryChart.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -16,7 +16,7 @@
 #include <cmath>
 #include <functional>
 
-#include "control/QtOffscreenApp.h"
+#include "window/QtOffscreenApp.h"
 
 namespace ambrel {
 namespace {

@@ -1,17 +1,17 @@
-#include "control/QtMainWindow.h"
+#include "window/QtMainWindow.h"
 
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenuBar>
 #include <QScrollArea>
 
-#include "control/QtFieldWindow.h"
-#include "control/QtHistoryChartWindow.h"
-#include "control/QtJournalActions.h"
-#include "control/QtTranslations.h"
-#include "control/QtVideoRecording.h"
-#include "control/QtWorldActions.h"
-#include "control/Unit1.h"
+#include "window/QtFieldWindow.h"
+#include "window/QtHistoryChartWindow.h"
+#include "window/QtJournalActions.h"
+#include "window/QtTranslations.h"
+#include "window/QtVideoRecording.h"
+#include "window/QtWorldActions.h"
+#include "window/Unit1.h"
 
 namespace ambrel {
 

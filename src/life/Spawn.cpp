@@ -1,4 +1,4 @@
-#include "world/Spawn.h"
+#include "life/Spawn.h"
 
 #include "heredity/Creation.h"
 

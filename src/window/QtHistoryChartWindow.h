@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "control/QtHistoryChart.h"
+#include "window/QtHistoryChart.h"
 #include "display/HistorySample.h"
 
 class QAction;

@@ -1,4 +1,4 @@
-#include "control/Unit1.h"
+#include "window/Unit1.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -23,8 +23,8 @@
 
 #include "control/ControlGlossary.h"
 #include "control/ControlModel.h"
-#include "control/QtOffscreenApp.h"
-#include "control/QtPaintBox.h"
+#include "window/QtOffscreenApp.h"
+#include "window/QtPaintBox.h"
 #include "display/Graph.h"
 #include "persistence/SafeFile.h"
 

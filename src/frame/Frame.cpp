@@ -1,4 +1,4 @@
-#include "world/Frame.h"
+#include "frame/Frame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include "display/Graph.h"
 #include "heredity/Encounters.h"
 #include "heredity/Selection.h"
-#include "world/Movement.h"
-#include "world/Spawn.h"
+#include "life/Movement.h"
+#include "life/Spawn.h"
 #include "world/Store.h"
 
 namespace ambrel {

@@ -1,4 +1,4 @@
-#include "control/QtJournalActions.h"
+#include "window/QtJournalActions.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -9,7 +9,7 @@
 
 #include "control/ControlModel.h"
 #include "control/Journal.h"
-#include "control/QtMainWindow.h"
+#include "window/QtMainWindow.h"
 
 namespace ambrel {
 namespace {

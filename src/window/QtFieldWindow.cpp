@@ -1,4 +1,4 @@
-#include "control/QtFieldWindow.h"
+#include "window/QtFieldWindow.h"
 
 #include <QAction>
 #include <QImage>
@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "control/ControlModel.h"
-#include "control/QtMainWindow.h"
-#include "control/QtPaintBox.h"
-#include "control/Unit1.h"
+#include "window/QtMainWindow.h"
+#include "window/QtPaintBox.h"
+#include "window/Unit1.h"
 
 namespace ambrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "control/QtHistoryChartWindow.h"
+#include "window/QtHistoryChartWindow.h"
 
 #include <QAction>
 #include <QChartView>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "control/ControlModel.h"
-#include "control/QtMainWindow.h"
+#include "window/QtMainWindow.h"
 
 namespace ambrel {
 

@@ -1,4 +1,4 @@
-#include "world/Movement.h"
+#include "life/Movement.h"
 
 #include "brain/Brain.h"
 

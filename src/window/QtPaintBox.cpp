@@ -1,4 +1,4 @@
-#include "control/QtPaintBox.h"
+#include "window/QtPaintBox.h"
 
 #include <QImage>
 #include <QMouseEvent>

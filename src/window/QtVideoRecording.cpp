@@ -1,4 +1,4 @@
-#include "control/QtVideoRecording.h"
+#include "window/QtVideoRecording.h"
 
 #include <QAction>
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "control/ControlModel.h"
-#include "control/QtMainWindow.h"
+#include "window/QtMainWindow.h"
 #include "video/VideoWriter.h"
 
 namespace ambrel {

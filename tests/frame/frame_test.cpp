@@ -1,4 +1,4 @@
-#include "world/Frame.h"
+#include "frame/Frame.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

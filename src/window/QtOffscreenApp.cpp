@@ -1,4 +1,4 @@
-#include "control/QtOffscreenApp.h"
+#include "window/QtOffscreenApp.h"
 
 #include <QApplication>
 #include <cstdio>

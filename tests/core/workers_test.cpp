@@ -1,4 +1,4 @@
-#include "world/Workers.h"
+#include "core/Workers.h"
 
 #include <gtest/gtest.h>
 

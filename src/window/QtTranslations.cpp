@@ -1,4 +1,4 @@
-#include "control/QtTranslations.h"
+#include "window/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

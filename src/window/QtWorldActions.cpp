@@ -1,4 +1,4 @@
-#include "control/QtWorldActions.h"
+#include "window/QtWorldActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "control/ControlModel.h"
-#include "control/QtMainWindow.h"
-#include "control/Unit1.h"
+#include "window/QtMainWindow.h"
+#include "window/Unit1.h"
 
 namespace ambrel {
 namespace {
