@@ -6,7 +6,6 @@
 #endif
 
 #include "brain/Brain.h"
-#include "brain/Slots.h"
 
 namespace ambrel {
 namespace {

@@ -136,14 +136,6 @@ uint64_t MutatingDraws(double threshold) {
     return threshold >= kAllDraws ? uint64_t(kAllDraws) : uint64_t(std::ceil(threshold));
 }
 
-// Effectors then see the senses only through the memory neurons.
-void ClearDirectWeights(Creature& c) {
-    for (int r = kMemoryCount; r < kDnaRows; ++r) {
-        std::memset(&c.Dna[r][kMemoryCount], 0, kDnaCols - kMemoryCount);
-        std::memset(&c.DnaTag[r][kMemoryCount], 0, kDnaCols - kMemoryCount);
-    }
-}
-
 void MakeBlue(World& world, Creature& c, bool exactCopy) {
     const Creature& gene = *world.DefaultGene;
     ++world.BlueTotal;
@@ -350,5 +342,14 @@ CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy, 
     InsertCreature(world, id);
     return id;
 }
+
+// Effectors see the senses only through the memory neurons.
+void ClearDirectWeights(Creature& c) {
+    for (int r = kMemoryCount; r < kDnaRows; ++r) {
+        std::memset(&c.Dna[r][kMemoryCount], 0, kDnaCols - kMemoryCount);
+        std::memset(&c.DnaTag[r][kMemoryCount], 0, kDnaCols - kMemoryCount);
+    }
+}
+
 
 }  // namespace ambrel

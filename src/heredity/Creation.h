@@ -18,4 +18,8 @@ void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creatur
 // The fast form as machines without AVX2 run it (MutateGeneFast picks it there).
 void MutateGeneBlocks(Rng& rng, float mutationValue, const Creature& gene, Creature& c);
 
+// Zeroes the weights and tags from the senses straight to the effectors
+// (rows and columns from kMemoryCount on), for the option without direct paths.
+void ClearDirectWeights(Creature& c);
+
 }  // namespace ambrel

@@ -55,7 +55,7 @@ bool WillMate(World& world, const Creature& a, const Creature& b) {
     const double half = double(world.Set.RedFuelInit) / 2.0;
     if (double(a.Fuel) <= half || double(b.Fuel) <= half) return false;
     const int32_t d = world.Random(125);
-    const int32_t drive = int32_t(a.Effectors[21]) + int32_t(b.Effectors[21]);
+    const int32_t drive = int32_t(a.Effectors[kEffReproduction]) + int32_t(b.Effectors[kEffReproduction]);
     return 8.0 * double(world.Set.RedChild) * double(drive) > double(d);
 }
 
@@ -82,15 +82,6 @@ void ColorBlueChild(World& world, Creature& child, const Creature& a, const Crea
     int32_t blue = world.Random(21) + int32_t(BlueOf(a.Color)) - 10;
     blue = std::clamp(blue, 50, 255);
     child.Color = red * 65536u + uint32_t(g) * 256u + uint32_t(blue);
-}
-
-// Effectors see the senses only through the memory neurons.
-void ClearDirectWeights(Creature& child) {
-    for (int r = kMemoryCount; r < kDnaRows; ++r)
-        for (int c = kMemoryCount; c < kDnaCols; ++c) {
-            child.Dna[r][c] = 0;
-            child.DnaTag[r][c] = 0;
-        }
 }
 
 // The mutation test for one inherited weight, taken from parent; a mutated

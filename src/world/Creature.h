@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/Slots.h"
+
 namespace ambrel {
 
 // Index of a record in the creature pool; 0 means "none". The same 32-bit

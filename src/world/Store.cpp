@@ -55,8 +55,8 @@ void InitFreshRecord(Creature& c) {
     c.Generation = 0;
     c.Next = kNoCreature;
     std::memset(c.Receptors, 0, sizeof c.Receptors);
-    c.Receptors[53] = -125;
-    c.Receptors[63] = 125;
+    c.Receptors[kSlotLowConstant] = -kSignalOn;
+    c.Receptors[kSlotHighConstant] = kSignalOn;
     std::memset(c.Effectors, 0, sizeof c.Effectors);
     std::memset(c.Dna, 0, sizeof c.Dna);
     std::memset(c.DnaTag, 0, sizeof c.DnaTag);
