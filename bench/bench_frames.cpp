@@ -81,7 +81,7 @@ struct Scenario {
                 fs::copy_file(entry.path(), WorkDir / entry.path().filename(), error);
         Engine.WorkDir = WorkDir.string();
         Engine.Decoder = &Decoder;
-        Engine.Window = &Model;
+        Engine.Front = &Model;
         Model.FrameStartHook = [this] { Clock.FrameStart(); };
         Model.FormCreate();
     }

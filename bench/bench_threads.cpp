@@ -74,7 +74,7 @@ struct Scenario {
                 fs::copy_file(entry.path(), WorkDir / entry.path().filename(), error);
         Engine.WorkDir = WorkDir.string();
         Engine.Decoder = &Decoder;
-        Engine.Window = &Model;
+        Engine.Front = &Model;
         Timer = std::make_unique<VirtualClock>(Model, msPerFrame);
         Model.FrameStartHook = [this] { Timer->FrameStart(); };
         Model.FormCreate();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "control/ControlModel.h"
+#include "display/Views.h"
 #include "platform/QtImageIO.h"
 #include "video/VideoWriter.h"
 #include "world/World.h"
@@ -68,7 +69,7 @@ double TimedRun(bool everyFrame, bool record, int frames) {
     };
     int done = 0;
     model.FrameEndHook = [&] {
-        if (video && world.DisplayedFrame) video->Add(world.FieldView);
+        if (video && world.DisplayedFrame) video->Add(ViewsOf(world).FieldView);
         if (++done == frames) model.UserClick("bStartStop");
     };
     model.UserClick("bStartStop");

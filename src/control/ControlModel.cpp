@@ -5,13 +5,15 @@
 
 #include "control/HelpText.h"
 #include "control/SettingsMirror.h"
-#include "display/Graph.h"
+#include "frame/Redraw.h"
 
 namespace ambrel {
 
 ControlModel::ControlModel(World& world) : world_(world) {
-    world_.Window = this;
+    world_.Front = this;
     AddControls();
+    ScalePositionChanged(Get("tbScale"));
+    ScalePositionChanged(Get("tbTimeScale"));
 }
 
 Control& ControlModel::Add(std::string name, ControlKind kind, std::string text) {
@@ -173,6 +175,7 @@ RunState ControlModel::State() const {
 }
 
 void ControlModel::Changed(const Control& c) {
+    if (c.Kind == ControlKind::TrackBar) ScalePositionChanged(c);
     if (ChangedHook) ChangedHook(c.Name);
 }
 
@@ -293,50 +296,6 @@ bool ControlModel::UserClick(std::string_view button) {
     if (!c || !c->Enabled) return false;
     ButtonClicked(c->Name);
     return true;
-}
-
-// Host.
-
-void ControlModel::Pump(World&) {
-    ++PumpCount;
-    NotePump();
-    // A handler that pumps (bReset does) must not re-enter the front end's dispatch.
-    if (!PumpHook || pumpDepth_ > 0) return;
-    dispatching_ = pumpPlace_;
-    ++pumpDepth_;
-    PumpHook();
-    --pumpDepth_;
-}
-
-void ControlModel::FrameStart(World&) {
-    turnPumps_ = 0;
-    if (FrameStartHook) FrameStartHook();
-}
-
-void ControlModel::ShowMessage(const std::string& text) {
-    MessagesShown.push_back(text);
-    if (MessageHook) MessageHook(text);
-}
-
-void ControlModel::PictureNotFound(const std::string& fileName) {
-    if (PictureNotFoundHook) PictureNotFoundHook(fileName);
-}
-
-void ControlModel::SetLabel(const std::string& name, const std::string& text) {
-    Labels[name] = text;
-    if (Has(name)) SetCaption(name, text);
-}
-
-void ControlModel::SetMutationText(World&, const std::string& text) {
-    SetText("eMutationValue", text);
-}
-
-int ControlModel::TrackbarPosition(const std::string& name) const {
-    return Get(name).Position;
-}
-
-void ControlModel::MoveTrackbar(World&, const std::string& name, int position) {
-    SetPosition(name, position);
 }
 
 void ControlModel::TimerTick() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,9 +9,9 @@
 #include <vector>
 
 #include "control/Journal.h"
-#include "display/BestView.h"
+#include "core/MouseButton.h"
 #include "persistence/WorldFile.h"
-#include "world/Host.h"
+#include "world/FrontEnd.h"
 #include "world/World.h"
 
 namespace ambrel {
@@ -42,7 +43,7 @@ inline const char* const kCaptionReset = "Reset";
 // toolkit. The Qt window mirrors it into widgets and forwards the user's input;
 // the headless runner drives it directly. A handler runs only on a real change;
 // a list item chosen from code runs nothing.
-class ControlModel : public Host {
+class ControlModel : public FrontEnd {
   public:
     explicit ControlModel(World& world);
 
@@ -138,15 +139,18 @@ class ControlModel : public Host {
     int64_t PumpSerial() const { return pumpSerial_; }
     void FormPaint();  // the window was exposed
 
-    // Host.
+    // The engine's reports, mapped to controls (EngineReports.cpp).
     void Pump(World& world) override;
     void FrameStart(World& world) override;
+    void Show(Readout readout, const std::string& text) override;
     void ShowMessage(const std::string& text) override;
     void PictureNotFound(const std::string& fileName) override;
-    void SetLabel(const std::string& name, const std::string& text) override;
-    void SetMutationText(World& world, const std::string& text) override;
-    int TrackbarPosition(const std::string& name) const override;
-    void MoveTrackbar(World& world, const std::string& name, int position) override;
+    void MutationChosen(World& world, const std::string& text) override;
+    void ScaleWanted(World& world, Scale scale, int position) override;
+    // Every label the engine has set, by name, and the pumps so far; both
+    // are kept in world files.
+    std::map<std::string, std::string> Labels;
+    int PumpCount = 0;
 
   private:
     Control& Add(std::string name, ControlKind kind, std::string text = {});
@@ -154,6 +158,8 @@ class ControlModel : public Host {
     Control& At(std::string_view name);
     Control* Find(std::string_view name, ControlKind kind);
     void Changed(const Control& c);
+    // Hands a scale trackbar's position to the engine, which draws with it.
+    void ScalePositionChanged(const Control& c);
 
     // What a change of each control runs.
     void EditChanged(const std::string& name);

@@ -1,5 +1,5 @@
 #include "control/ControlModel.h"
-#include "display/Graph.h"
+#include "frame/Redraw.h"
 
 namespace ambrel {
 

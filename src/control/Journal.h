@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/BestView.h"
+#include "core/MouseButton.h"
 
 namespace ambrel {
 

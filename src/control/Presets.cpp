@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "control/ControlModel.h"
-#include "display/Graph.h"
+#include "frame/Redraw.h"
 #include "environment/Background.h"
 #include "heredity/Creation.h"
 #include "heredity/Selection.h"

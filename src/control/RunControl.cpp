@@ -5,7 +5,8 @@
 #include "core/NumberText.h"
 #include "display/BestView.h"
 #include "display/FieldPicture.h"
-#include "display/Graph.h"
+#include "display/Views.h"
+#include "frame/Redraw.h"
 #include "environment/Background.h"
 #include "heredity/Selection.h"
 #include "persistence/GeneFile.h"
@@ -42,9 +43,9 @@ void LowerThreadPriority() {
 void ControlModel::FormCreate() {
     if (Observer) Observer->SessionStart(world_);
     LowerThreadPriority();
-    world_.FieldView.Fill(0);
-    world_.GraphView.Fill(0);
-    world_.BestView.Fill(world_.FaceColor);
+    ViewsOf(world_).FieldView.Fill(0);
+    ViewsOf(world_).GraphView.Fill(0);
+    ViewsOf(world_).BestView.Fill(world_.FaceColor);
     world_.TimerTicks = 0;
     world_.StatX = 0;
     world_.BestFF = 0.0f;
@@ -130,19 +131,19 @@ void ControlModel::WorldReset() {
     world_.BlueMassPeak = 0.0f;
     world_.WanderX = 0;
     world_.WanderY = 0;
-    world_.FieldView.Fill(0);
+    ViewsOf(world_).FieldView.Fill(0);
     ReadParameterTexts();
     tbScaleChange(world_);
     ReadBackgroundFactorTexts();
     ReadFFDiscountText();
-    world_.BestView.ResizeKeep(kBestViewWidth, kBestViewHeight, world_.FaceColor);
+    ViewsOf(world_).BestView.ResizeKeep(kBestViewWidth, kBestViewHeight, world_.FaceColor);
     RebuildField(world_);
     Redraw(world_, true);
     buttonHeld_ = false;
 }
 
 void ControlModel::eWidthChange() {
-    world_.FieldView.Fill(0);
+    ViewsOf(world_).FieldView.Fill(0);
     if (world_.FieldPictureMade) RebuildField(world_);
     ReadParameterTexts();
     ResizeFieldPicture(world_);

@@ -2,8 +2,10 @@
 
 #include "control/ControlModel.h"
 #include "core/NumberText.h"
+#include "display/BestView.h"
 #include "display/FieldPicture.h"
-#include "display/Graph.h"
+#include "display/Views.h"
+#include "frame/Redraw.h"
 #include "environment/Background.h"
 #include "heredity/Selection.h"
 #include "persistence/GeneFile.h"
@@ -166,7 +168,7 @@ void ControlModel::cbEatenClick() {
 }
 
 void ControlModel::cbImageScaleClick() {
-    world_.FieldView.FillRect(0, 0, 511, 511, 0);
+    ViewsOf(world_).FieldView.FillRect(0, 0, 511, 511, 0);
 }
 
 void ControlModel::cbPathClick() {

@@ -4,6 +4,7 @@
 
 #include "core/NumberText.h"
 #include "core/Random.h"
+#include "display/Views.h"
 
 namespace ambrel {
 namespace {
@@ -60,12 +61,12 @@ void StretchIntoView(const Picture& pic, Picture& view) {
 }
 
 void ShowLabels(World& world, const Creature& best) {
-    Host& window = *world.Window;
-    window.SetLabel("laFF", FormatGrouped(world.BestFF));
-    window.SetLabel("laBestId", FormatInt(world.Best));
-    window.SetLabel("laBestAge", FormatInt(best.Age));
-    window.SetLabel("laBestFuel", FormatInt(Trunc(best.Fuel)));
-    window.SetLabel("laBestGeneration", FormatInt(best.Generation));
+    FrontEnd& front = *world.Front;
+    front.Show(Readout::Fitness, FormatGrouped(world.BestFF));
+    front.Show(Readout::BestId, FormatInt(world.Best));
+    front.Show(Readout::BestAge, FormatInt(best.Age));
+    front.Show(Readout::BestFuel, FormatInt(Trunc(best.Fuel)));
+    front.Show(Readout::BestGeneration, FormatInt(best.Generation));
 }
 
 }  // namespace
@@ -77,14 +78,14 @@ void MakeBrainPicture(World& world) {
 
 void ShowBest(World& world) {
     if (world.Best == kNoCreature) {
-        world.Window->SetLabel("laBestId", "");
+        world.Front->Show(Readout::BestId, "");
         return;
     }
     const Creature& best = world[world.Best];
     ShowLabels(world, best);
     DrawWeights(world.DnaPicture, best);
     DrawVectors(world.DnaPicture, best);
-    StretchIntoView(world.DnaPicture, world.BestView);
+    StretchIntoView(world.DnaPicture, ViewsOf(world).BestView);
 }
 
 void pbBestDnaMouseDown(World& world, MouseButton button, int x, int y) {

@@ -1,9 +1,8 @@
 #pragma once
+#include "core/MouseButton.h"
 #include "world/World.h"
 
 namespace ambrel {
-
-enum class MouseButton { Left, Right, Middle };
 
 // The start-up brain picture: white, with its top-left 112 x 36 in the face colour.
 void MakeBrainPicture(World& world);

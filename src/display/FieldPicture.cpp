@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display/Views.h"
 #include "environment/Background.h"
 
 namespace ambrel {
@@ -135,7 +136,7 @@ void BlitField(World& world) {
     }
     constexpr int kStretchSide = kViewSide - 1;  // the stretch covers 0..510, one short of the view
     const Picture& field = world.Field;
-    Picture& view = world.FieldView;
+    Picture& view = ViewsOf(world).FieldView;
     const int srcW = field.Width();
     const int srcH = field.Height();
     if (srcW == 0 || srcH == 0) return;
@@ -150,7 +151,7 @@ void BlitField(World& world) {
 }
 
 void DrawFieldToView(World& world) {
-    CopySquare(world.Field, world.FieldView, world.Field.Width());
+    CopySquare(world.Field, ViewsOf(world).FieldView, world.Field.Width());
 }
 
 }  // namespace ambrel

@@ -5,9 +5,7 @@
 
 #include "core/NumberText.h"
 #include "core/Random.h"
-#include "display/FieldPicture.h"
-#include "environment/Background.h"
-#include "heredity/Selection.h"
+#include "display/Views.h"
 
 namespace ambrel {
 namespace {
@@ -27,7 +25,7 @@ void Plot(World& world, int x, double height, uint32_t word) {
     if (!std::isfinite(height)) return;
     const double h = std::trunc(height);
     if (h < 1.0 || h > kGraphHeight) return;
-    world.GraphView.At(x, kGraphHeight - static_cast<int>(h)) = word;
+    ViewsOf(world).GraphView.At(x, kGraphHeight - static_cast<int>(h)) = word;
 }
 
 double FuelHeight(const World& world, float value) {
@@ -53,26 +51,6 @@ void PlotKind(World& world, int x, int kind, uint32_t fuelWord, uint32_t carnWor
     Plot(world, x, FuelHeight(world, world.CarnHistory[x][kind]), carnWord);
 }
 
-void FullRedraw(World& world) {
-    world.GraphView.Fill(kBlack);
-    for (int x = 0; x < kGraphColumns; ++x) PlotReferenceLines(world, x);
-    for (int x = 0; x < kGraphColumns; ++x)
-        for (int kind = 0; kind < 2; ++kind) {
-            if (world.Set.Darvin)
-                Plot(world, x, FitnessHeight(world.BestFFHistory[x]), kFitnessColor);
-            PlotKind(world, x, kind, kKindColor[kind], kRed);
-        }
-    ScanBest(world, true);
-}
-
-void ShowCounters(World& world) {
-    Host& window = *world.Window;
-    window.SetLabel("laFF", FormatGrouped(world.BestFF));
-    window.SetLabel("laIteration", FormatGrouped(static_cast<double>(world.Iteration)));
-    window.SetLabel("laBCount", FormatInt(world.BlueCount));
-    window.SetLabel("laTotalCount", FormatInt(world.BlueTotal));
-}
-
 // The old points go with the current scales, so points drawn under other
 // scales may stay until a full redraw.
 void EraseColumn(World& world, int x) {
@@ -95,65 +73,68 @@ void PlotColumn(World& world, int x) {
     for (int kind = 0; kind < 2; ++kind) PlotKind(world, x, kind, kKindColor[kind], kRed);
 }
 
-void GraphStep(World& world) {
-    if (world.Set.MarkErase && world.Set.Bg) FadeMarks(world);
-    if (world.Set.MutateLoop) CycleMutation(world);
-    ShowCounters(world);
-    BlitField(world);
-    ScanBest(world, true);
-
-    const int x = world.StatX;
-    PlotReferenceLines(world, x);
-    EraseColumn(world, x);
-    world.GraphView.At(x, 0) = world.GraphView.At(x, 1) = kWhite;
-    StoreColumn(world, x);
-    const float blueFuel = world.KindStats[kKindBlue].FuelSum;
-    if (world.BlueMassPeak < blueFuel) world.BlueMassPeak = blueFuel;
-    PlotColumn(world, x);
-
-    if (world.Set.ScaleAuto) AutoScale(world);
-    world.TimerTicks = 0;
-    world.Painting = true;
-    world.Window->Pump(world);
-    world.Painting = false;
-}
-
 // Clamping is the trackbar's; this only keeps the arithmetic inside int.
 int TrackbarTarget(int64_t position) {
     return static_cast<int>(std::clamp<int64_t>(position, -1000000, 1000000));
 }
 
 void AutoTimeScale(World& world) {
-    const int position = world.Window->TrackbarPosition("tbTimeScale");
+    const int position = ViewsOf(world).TimeScalePosition;
     const int64_t ticks = world.TimerTicks;
     if (ticks > 10 && position >= 3)
-        world.Window->MoveTrackbar(world, "tbTimeScale", TrackbarTarget(position - 2 * ticks));
+        world.Front->ScaleWanted(world, Scale::Time, TrackbarTarget(position - 2 * ticks));
     else if (ticks < 2 && position < 150)
-        world.Window->MoveTrackbar(world, "tbTimeScale", position + 1);
+        world.Front->ScaleWanted(world, Scale::Time, position + 1);
 }
 
+// Reads its position only after the time scale moved: that move may redraw.
 void AutoVerticalScale(World& world) {
-    const int position = world.Window->TrackbarPosition("tbScale");
+    const int position = ViewsOf(world).ScalePosition;
     const auto& mass = world.MassHistory[world.StatX];
     const double a = FuelHeight(world, mass[0]);
     const double b = FuelHeight(world, mass[1]);
     if (a > 130 || b > 130)
-        world.Window->MoveTrackbar(world, "tbScale", position - 2);
+        world.Front->ScaleWanted(world, Scale::Vertical, position - 2);
     else if (mass[0] > 10.0 && a < 50 && b < 50)
-        world.Window->MoveTrackbar(world, "tbScale", position + 1);
+        world.Front->ScaleWanted(world, Scale::Vertical, position + 1);
 }
 
 }  // namespace
 
-void Redraw(World& world, bool full) {
-    if (full)
-        FullRedraw(world);
-    else
-        GraphStep(world);
+void DrawGraph(World& world) {
+    ViewsOf(world).GraphView.Fill(kBlack);
+    for (int x = 0; x < kGraphColumns; ++x) PlotReferenceLines(world, x);
+    for (int x = 0; x < kGraphColumns; ++x)
+        for (int kind = 0; kind < 2; ++kind) {
+            if (world.Set.Darvin)
+                Plot(world, x, FitnessHeight(world.BestFFHistory[x]), kFitnessColor);
+            PlotKind(world, x, kind, kKindColor[kind], kRed);
+        }
+}
+
+void ShowCounters(World& world) {
+    FrontEnd& front = *world.Front;
+    front.Show(Readout::Fitness, FormatGrouped(world.BestFF));
+    front.Show(Readout::Iteration, FormatGrouped(static_cast<double>(world.Iteration)));
+    front.Show(Readout::BlueCount, FormatInt(world.BlueCount));
+    front.Show(Readout::TotalCount, FormatInt(world.BlueTotal));
+}
+
+void PlotCurrentColumn(World& world) {
+    const int x = world.StatX;
+    Picture& graph = ViewsOf(world).GraphView;
+    PlotReferenceLines(world, x);
+    EraseColumn(world, x);
+    graph.At(x, 0) = graph.At(x, 1) = kWhite;
+    StoreColumn(world, x);
+    const float blueFuel = world.KindStats[kKindBlue].FuelSum;
+    if (world.BlueMassPeak < blueFuel) world.BlueMassPeak = blueFuel;
+    PlotColumn(world, x);
 }
 
 void AdvanceCursor(World& world) {
-    world.GraphView.At(world.StatX, 0) = world.GraphView.At(world.StatX, 1) = kBlack;
+    Picture& graph = ViewsOf(world).GraphView;
+    graph.At(world.StatX, 0) = graph.At(world.StatX, 1) = kBlack;
     world.StatX = (world.StatX + 1) % kGraphColumns;
 }
 
@@ -162,28 +143,22 @@ void AutoScale(World& world) {
     AutoVerticalScale(world);
 }
 
-void tbScaleChange(World& world) {
-    Host& window = *world.Window;
-    const int32_t down = 100 - window.TrackbarPosition("tbScale");
+void ApplyScales(World& world) {
+    const Views& views = ViewsOf(world);
+    const int32_t down = 100 - views.ScalePosition;
     const double scale = double(down * down * down) / 1000.0 + 1.0;
     world.VScale = static_cast<float>(scale);
-    const double x = window.TrackbarPosition("tbTimeScale") / 100.0;
+    const double x = views.TimeScalePosition / 100.0;
     world.FrameSkip = static_cast<int32_t>(Trunc(x * x * x * 1000.0));
-    window.SetLabel("lScaleV", "*" + FormatInt(Trunc(scale)));
-    window.SetLabel("lScaleH", "*" + FormatInt(world.FrameSkip));
-    Redraw(world, true);
+    world.Front->Show(Readout::VerticalScale, "*" + FormatInt(Trunc(scale)));
+    world.Front->Show(Readout::TimeScale, "*" + FormatInt(world.FrameSkip));
 }
 
-void pbStatClick(World& world) {
+void ClearGraphHistory(World& world) {
     for (auto& column : world.MassHistory) column.fill(0.0f);
     for (auto& column : world.CarnHistory) column.fill(0.0f);
     world.BestFFHistory.fill(0.0f);
     world.StatX = 1;
-    Redraw(world, true);
-}
-
-void FormPaint(World& world) {
-    if (!world.Painting) Redraw(world, true);
 }
 
 }  // namespace ambrel

@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "display/FieldPicture.h"
+#include "core/SafeFile.h"
 #include "environment/ImageDecoder.h"
 #include "environment/PictureLookup.h"
-#include "persistence/SafeFile.h"
 
 namespace ambrel {
 namespace {
@@ -53,7 +52,7 @@ void CopyFieldSquare(World& world) {
 
 }  // namespace
 
-void LoadBackground(World& world, const std::string& fileName) {
+bool ReadBackground(World& world, const std::string& fileName) {
     const int side = world.Set.FieldMask + 1;
     Picture picture;
     std::string error;
@@ -69,20 +68,20 @@ void LoadBackground(World& world, const std::string& fileName) {
     }
     switch (presence) {
         case Presence::Missing:
-            world.Window->PictureNotFound(fileName);
+            world.Front->PictureNotFound(fileName);
             picture.Reset(side, side, 0);
             break;
         case Presence::Regular:
             if (DecodeBackground(world, path, picture, error)) break;
             [[fallthrough]];
         case Presence::Refused:
-            world.Window->ShowMessage(error);
-            return;
+            world.Front->ShowMessage(error);
+            return false;
     }
     world.Bg = std::move(picture);
     PadBackground(world);
     CopyFieldSquare(world);
-    DrawFieldToView(world);
+    return true;
 }
 
 // The world reads the background only inside the field square and without

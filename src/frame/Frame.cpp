@@ -6,6 +6,7 @@
 #include "brain/Brain.h"
 #include "display/FieldPicture.h"
 #include "display/Graph.h"
+#include "frame/Redraw.h"
 #include "heredity/Encounters.h"
 #include "heredity/Selection.h"
 #include "life/Movement.h"
@@ -138,7 +139,7 @@ void AddToStats(KindStatsRecord& stats, const Creature& c) {
 void CountTurnForPump(World& world) {
     if (++world.PumpCounter < kTurnsPerPump) return;
     world.PumpCounter = 0;
-    world.Window->Pump(world);
+    world.Front->Pump(world);
 }
 
 // One creature's turn; false when the frame must end at once.
@@ -271,7 +272,7 @@ bool RunPass(World& world, int kind) {
 }  // namespace
 
 bool RunFrame(World& world) {
-    world.Window->FrameStart(world);
+    world.Front->FrameStart(world);
     ++world.Iteration;
     world.PumpCounter = 0;
     CheckDisplayedFrame(world);

@@ -75,7 +75,7 @@ void CycleMutation(World& world) {
     value = static_cast<float>(double(value) * 1.5);
     if (value > 1.0f) value = 0.002f;
     // An unchanged text runs no read, so the value then keeps its unrounded form.
-    world.Window->SetMutationText(world, FormatFixed3(value));
+    world.Front->MutationChosen(world, FormatFixed3(value));
 }
 
 void ClearBest(World& world) {
@@ -85,8 +85,8 @@ void ClearBest(World& world) {
     world.Best = kNoCreature;
     world.GenVersion = 0;
     world.BestFF = 0.0f;
-    world.Window->SetLabel("laGenVersion", "0");
-    world.Window->SetLabel("laFF", "0");
+    world.Front->Show(Readout::GeneVersion, "0");
+    world.Front->Show(Readout::Fitness, "0");
     world.DnaPicture.Fill(world.FaceColor);
 }
 

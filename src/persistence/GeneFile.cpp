@@ -12,14 +12,14 @@
 #include <optional>
 
 #include "core/NumberText.h"
+#include "core/SafeFile.h"
 #include "display/BestView.h"
-#include "persistence/SafeFile.h"
 
 namespace ambrel {
 namespace {
 
 bool Report(World& world, int error) {
-    world.Window->ShowMessage(FileErrorText(error));
+    world.Front->ShowMessage(FileErrorText(error));
     return false;
 }
 
@@ -83,14 +83,14 @@ bool SaveGene(World& world) {
     // A record that no load would accept is not written over a good file.
     if (const std::string invalid = InvalidRecord(record, "Best gene not saved: ");
         !invalid.empty()) {
-        world.Window->ShowMessage(invalid);
+        world.Front->ShowMessage(invalid);
         return false;
     }
     if (const int error = WriteFileAtomically(world.PathOf(kGeneFileName), &record, sizeof record))
         return Report(world, error);
     if (!LoadGene(world, kGeneFileName, false)) return false;
     ++world.GenVersion;
-    world.Window->SetLabel("laGenVersion", FormatInt(world.GenVersion));
+    world.Front->Show(Readout::GeneVersion, FormatInt(world.GenVersion));
     return true;
 }
 
@@ -104,7 +104,7 @@ bool LoadGene(World& world, const std::string& fileName, bool explicitLoad) {
     if (const int error = ReadRecord(path, *gene)) return Report(world, error);
     if (const std::string invalid = InvalidRecord(*gene, "Invalid gene file '" + fileName + "': ");
         !invalid.empty()) {
-        world.Window->ShowMessage(invalid);
+        world.Front->ShowMessage(invalid);
         return false;
     }
 
@@ -115,10 +115,10 @@ bool LoadGene(World& world, const std::string& fileName, bool explicitLoad) {
     RaiseTags(*gene);
     world.DefaultGene = std::move(gene);
 
-    world.Window->SetLabel("laFF", FormatGrouped(world.BestFF));
+    world.Front->Show(Readout::Fitness, FormatGrouped(world.BestFF));
     if (explicitLoad) {
         world.GenVersion = 1;
-        world.Window->SetLabel("laGenVersion", "1");
+        world.Front->Show(Readout::GeneVersion, "1");
     }
     ShowBest(world);
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "persistence/SafeFile.h"
+#include "core/SafeFile.h"
 #include "world/World.h"
 
 namespace ambrel {

@@ -15,9 +15,10 @@
 #include <new>
 #include <thread>
 
+#include "core/SafeFile.h"
+#include "display/Views.h"
 #include "persistence/ByteStream.h"
 #include "persistence/GeneFile.h"
-#include "persistence/SafeFile.h"
 
 #ifndef AMBREL_VERSION
 #define AMBREL_VERSION "unknown"
@@ -65,7 +66,8 @@ static_assert(sizeof(Settings) == 112);
 // The pictures of a world, in the order of their section.
 template <typename W>
 auto PicturesOf(W& w) {
-    return std::array{&w.Bg, &w.Field, &w.DnaPicture, &w.FieldView, &w.GraphView, &w.BestView};
+    auto& views = ViewsOf(w);
+    return std::array{&w.Bg, &w.Field, &w.DnaPicture, &views.FieldView, &views.GraphView, &views.BestView};
 }
 
 struct Piece {

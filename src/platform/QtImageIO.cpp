@@ -10,7 +10,7 @@
 
 #include "environment/Background.h"
 #include "environment/BackgroundBmp.h"
-#include "persistence/SafeFile.h"
+#include "core/SafeFile.h"
 
 namespace ambrel {
 namespace {

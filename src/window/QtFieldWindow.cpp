@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "control/ControlModel.h"
+#include "display/Views.h"
 #include "window/QtMainWindow.h"
 #include "window/QtPaintBox.h"
 #include "window/Unit1.h"
@@ -62,7 +63,7 @@ FieldWindow::FieldWindow(TForm1& form, QWidget* parent) : QWidget(parent, Qt::Wi
 void FieldWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const Picture& view = form_.Model().Engine().FieldView;
+    const Picture& view = ViewsOf(form_.Model().Engine()).FieldView;
     if (view.Empty()) return;
     const FieldPlacement p = Placement();
     // Pixel words are 0x00RRGGBB, the layout of Format_RGB32.

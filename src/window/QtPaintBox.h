@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/Picture.h"
-#include "display/BestView.h"
+#include "core/MouseButton.h"
 
 namespace ambrel {
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "control/ControlModel.h"
+#include "display/Views.h"
 #include "window/QtMainWindow.h"
 #include "video/VideoWriter.h"
 
@@ -80,7 +81,7 @@ void VideoRecording::Stop() {
 void VideoRecording::OnFrameEnd() {
     World& world = window_.Model().Engine();
     if (!writer_ || failed_ || !world.DisplayedFrame) return;
-    if (writer_->Add(world.FieldView)) return;
+    if (writer_->Add(ViewsOf(world).FieldView)) return;
     // The message waits for the next pump instead of stopping the frame loop here.
     failed_ = true;
     QTimer::singleShot(0, this, [this] { Stop(); });

@@ -25,8 +25,8 @@
 #include "control/ControlModel.h"
 #include "window/QtOffscreenApp.h"
 #include "window/QtPaintBox.h"
-#include "display/Graph.h"
-#include "persistence/SafeFile.h"
+#include "display/Views.h"
+#include "core/SafeFile.h"
 
 namespace ambrel {
 
@@ -214,7 +214,7 @@ void TForm1::BuildWindow() {
 
 void TForm1::BuildFieldAndGraph() {
     World& world = model_.Engine();
-    pb_ = new QtPaintBox(world.FieldView, this);
+    pb_ = new QtPaintBox(ViewsOf(world).FieldView, this);
     pb_->setGeometry(8, 8, kViewSide, kViewSide);
     pb_->OnMouseDown = [this](MouseButton b, int x, int y) {
         model_.MouseDown(b, x, y);
@@ -227,7 +227,7 @@ void TForm1::BuildFieldAndGraph() {
     pb_->OnMouseUp = [this] { model_.MouseUp(); };
     widgets_["pb"] = pb_;
 
-    pbStat_ = new QtPaintBox(world.GraphView, this);
+    pbStat_ = new QtPaintBox(ViewsOf(world).GraphView, this);
     pbStat_->setGeometry(8, 528, kGraphWidth, kGraphHeight);
     pbStat_->OnClick = [this] {
         model_.UserClick("pbStat");
@@ -372,7 +372,7 @@ void TForm1::BuildBest() {
     ValueLabel(g, "laBestGeneration", 80, 35, 64, 14);
     Caption(g, "Масса", 152, 35);
     ValueLabel(g, "laBestFuel", 205, 35, 64, 14, kFuchsia);
-    pbBestDna_ = new QtPaintBox(model_.Engine().BestView, g);
+    pbBestDna_ = new QtPaintBox(ViewsOf(model_.Engine()).BestView, g);
     pbBestDna_->setGeometry(13, 54, kBestViewWidth, kBestViewHeight);
     pbBestDna_->OnMouseDown = [this](MouseButton b, int x, int y) {
         model_.BestDnaMouseDown(b, x, y);

@@ -6,9 +6,6 @@ World::World()
     : GridData(static_cast<size_t>(2) * kGridSide * kGridSide, kNoCreature),
       DefaultGene(std::make_unique<Creature>()) {
     InitFreshRecord(*DefaultGene);
-    FieldView.Reset(kViewSide, kViewSide, 0);
-    GraphView.Reset(kGraphWidth, kGraphHeight, 0);
-    BestView.Reset(kBestViewWidth, kBestViewHeight, kDefaultFaceColor);
     DnaPicture.Reset(kBrainPictureWidth, kBrainPictureHeight, 0x00FFFFFF);
     Bg.Reset(kGridSide, kGridSide, 0);
     Field.Reset(kGridSide, kGridSide, 0);

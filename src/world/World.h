@@ -8,7 +8,7 @@
 #include "core/Picture.h"
 #include "core/Random.h"
 #include "world/Creature.h"
-#include "world/Host.h"
+#include "world/FrontEnd.h"
 #include "world/Pool.h"
 #include "world/Settings.h"
 
@@ -16,16 +16,12 @@ namespace ambrel {
 
 class ImageDecoder;
 class WorkerPool;
+struct Views;
 
 constexpr int kGridSide = 512;
 constexpr int kGraphColumns = 512;
-constexpr int kGraphWidth = 513;
-constexpr int kGraphHeight = 140;
-constexpr int kViewSide = 512;
 constexpr int kBrainPictureWidth = 117;
 constexpr int kBrainPictureHeight = 41;
-constexpr int kBestViewWidth = 234;
-constexpr int kBestViewHeight = 82;
 constexpr uint32_t kDefaultFaceColor = 0x00F0F0F0;  // stands for the window's face colour
 
 struct KindStatsRecord {
@@ -79,13 +75,10 @@ struct World {
     // Settings reads.
     int32_t ReadDepth = 0;
 
-    // Pictures. The views are what the window shows: pb, pbStat, pbBestDna.
-    Picture Bg;                 // background, size of the loaded file
-    Picture Field;              // (FieldMask + 1) square
-    Picture DnaPicture;         // 117 x 41 brain picture
-    Picture FieldView;          // pb, 512 x 512
-    Picture GraphView;          // pbStat, 513 x 140
-    Picture BestView;           // pbBestDna, 234 x 82
+    // Pictures.
+    Picture Bg;          // background, size of the loaded file
+    Picture Field;       // (FieldMask + 1) square
+    Picture DnaPicture;  // 117 x 41 brain picture
     uint32_t FaceColor = kDefaultFaceColor;
     bool FieldPictureMade = false;
 
@@ -113,16 +106,20 @@ struct World {
     // folder that are missing in WorkDir.
     std::vector<std::string> PictureFolders;
 
-    // The front end; defaults to the plain base implementation.
-    Host* Window = &defaultHost;
+    // The front end; by default one that ignores every report.
+    FrontEnd* Front = &noFrontEnd;
     ImageDecoder* Decoder = nullptr;
 
     // Worker threads for the order-free parts of a frame; none by default
     // (SetFrameThreads). Only the frame's thread changes the world.
     std::shared_ptr<WorkerPool> Workers;
 
+    // What the window shows, kept by the display and made on first use
+    // (ViewsOf in display/Views.h).
+    mutable std::shared_ptr<Views> Display;
+
 private:
-    Host defaultHost;
+    FrontEnd noFrontEnd;
 };
 
 }  // namespace ambrel

@@ -18,7 +18,7 @@
 
 #include "persistence/GeneFile.h"
 #include "persistence/GeneFolder.h"
-#include "persistence/SafeFile.h"
+#include "core/SafeFile.h"
 #include "support/FileBytes.h"
 #include "world/Store.h"
 

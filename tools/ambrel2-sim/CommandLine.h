@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/BestView.h"
+#include "core/MouseButton.h"
 
 namespace ambrel::sim {
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "control/SettingsMirror.h"
-#include "persistence/SafeFile.h"
+#include "core/SafeFile.h"
 #include "platform/QtImageIO.h"
 #include "world/Store.h"
 

@@ -24,6 +24,7 @@
 #include "Replay.h"
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
+#include "display/Views.h"
 #include "window/QtHistoryChart.h"
 #include "window/Unit1.h"
 #include "control/Version.h"
@@ -338,7 +339,7 @@ class Session {
     // gets a copy; the world goes on at once.
     void RecordPictures() {
         if (Plotted()) samples_.push_back(TakeHistorySample(world_));
-        if (video_ && ++displayedForVideo_ % cl_.Video->Every == 0) video_->Add(world_.FieldView);
+        if (video_ && ++displayedForVideo_ % cl_.Video->Every == 0) video_->Add(ViewsOf(world_).FieldView);
     }
 
     bool Plotted() const {
@@ -385,7 +386,7 @@ class Session {
             case OutputKind::Background:
                 return WritePicture(world_.Bg, out.Path, error);
             case OutputKind::Graph:
-                return WritePicture(world_.GraphView, out.Path, error);
+                return WritePicture(ViewsOf(world_).GraphView, out.Path, error);
             case OutputKind::Brain:
                 return WritePicture(world_.DnaPicture, out.Path, error);
             case OutputKind::View:

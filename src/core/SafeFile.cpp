@@ -1,4 +1,4 @@
-#include "persistence/SafeFile.h"
+#include "core/SafeFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
