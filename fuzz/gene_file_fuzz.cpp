@@ -45,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return w;
     }();
     world->BestFF = 0.0f;
-    world->Window->Messages.clear();
     if (!ambrel::LoadGene(*world, ambrel::kGeneFileName, true)) return 0;
     // A record that loads leaves the selection state finite and can be saved.
     if (!std::isfinite(world->BestFF)) __builtin_trap();

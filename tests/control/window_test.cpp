@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "display/Views.h"
 #include "control/ControlFixture.h"
 #include "control/SettingsMirror.h"
 #include "world/Store.h"
@@ -174,12 +175,12 @@ TEST_F(WindowTest, HelpLiesOverTheField) {
 }
 
 TEST_F(WindowTest, ImageScaleBlackensTheViewSquareOf511) {
-    world.FieldView.Fill(0x123456);
+    ViewsOf(world).FieldView.Fill(0x123456);
     model->UserSetChecked("cbImageScale", true);
-    EXPECT_EQ(world.FieldView.At(0, 0), 0u);
-    EXPECT_EQ(world.FieldView.At(510, 510), 0u);
-    EXPECT_EQ(world.FieldView.At(511, 100), 0x123456u);
-    EXPECT_EQ(world.FieldView.At(100, 511), 0x123456u);
+    EXPECT_EQ(ViewsOf(world).FieldView.At(0, 0), 0u);
+    EXPECT_EQ(ViewsOf(world).FieldView.At(510, 510), 0u);
+    EXPECT_EQ(ViewsOf(world).FieldView.At(511, 100), 0x123456u);
+    EXPECT_EQ(ViewsOf(world).FieldView.At(100, 511), 0x123456u);
 }
 
 TEST_F(WindowTest, PathBlackensTheRebuiltField) {

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#include "display/Views.h"
 #include "display/BestView.h"
 #include "world/Store.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace ambrel {
 namespace {
@@ -23,9 +25,10 @@ class BestViewTest : public ::testing::Test {
 
     Creature& Best() { return world[best]; }
     uint32_t Pixel(int x, int y) const { return world.DnaPicture.At(x, y); }
-    std::string Label(const std::string& name) { return world.Window->Labels[name]; }
+    std::string Label(Readout readout) { return front.Text(readout); }
 
     World world;
+    RecordingFrontEnd front{world};
     CreatureId best = kNoCreature;
 };
 
@@ -111,11 +114,11 @@ TEST_F(BestViewTest, ViewIsThePictureDoubled) {
     for (int r = 0; r < kDnaRows; ++r)
         for (int c = 0; c < kDnaCols; ++c) Best().Dna[r][c] = static_cast<int8_t>(r * 31 + c);
     ShowBest(world);
-    ASSERT_EQ(world.BestView.Width(), 234);
-    ASSERT_EQ(world.BestView.Height(), 82);
+    ASSERT_EQ(ViewsOf(world).BestView.Width(), 234);
+    ASSERT_EQ(ViewsOf(world).BestView.Height(), 82);
     for (int y = 0; y < 82; ++y)
         for (int x = 0; x < 234; ++x)
-            ASSERT_EQ(world.BestView.At(x, y), Pixel(x / 2, y / 2)) << x << "," << y;
+            ASSERT_EQ(ViewsOf(world).BestView.At(x, y), Pixel(x / 2, y / 2)) << x << "," << y;
 }
 
 TEST_F(BestViewTest, LabelsDescribeTheBest) {
@@ -126,17 +129,17 @@ TEST_F(BestViewTest, LabelsDescribeTheBest) {
 
     ShowBest(world);
 
-    EXPECT_EQ(Label("laBestId"), std::to_string(best));
-    EXPECT_EQ(Label("laBestAge"), "812");
-    EXPECT_EQ(Label("laBestFuel"), "523");
-    EXPECT_EQ(Label("laBestGeneration"), "14");
-    EXPECT_EQ(Label("laFF"), "1 234 567");
+    EXPECT_EQ(Label(Readout::BestId), std::to_string(best));
+    EXPECT_EQ(Label(Readout::BestAge), "812");
+    EXPECT_EQ(Label(Readout::BestFuel), "523");
+    EXPECT_EQ(Label(Readout::BestGeneration), "14");
+    EXPECT_EQ(Label(Readout::Fitness), "1 234 567");
 }
 
 TEST_F(BestViewTest, WithoutBestOnlyTheIdEmpties) {
     Best().Age = 812;
     ShowBest(world);
-    const Picture before = world.BestView;
+    const Picture before = ViewsOf(world).BestView;
     world.Best = kNoCreature;
     Best().Age = 900;
     Best().Dna[0][0] = 1;
@@ -144,9 +147,9 @@ TEST_F(BestViewTest, WithoutBestOnlyTheIdEmpties) {
     ShowBest(world);
     pbBestDnaMouseDown(world, MouseButton::Left, 0, 8);
 
-    EXPECT_EQ(Label("laBestId"), "");
-    EXPECT_EQ(Label("laBestAge"), "812");
-    EXPECT_EQ(world.BestView.Words(), before.Words());
+    EXPECT_EQ(Label(Readout::BestId), "");
+    EXPECT_EQ(Label(Readout::BestAge), "812");
+    EXPECT_EQ(ViewsOf(world).BestView.Words(), before.Words());
     EXPECT_EQ(Best().Dna[0][0], 1);
 }
 
@@ -182,7 +185,7 @@ TEST_F(BestViewTest, ClickOutsideTheMatrixChangesNoWeight) {
         pbBestDnaMouseDown(world, MouseButton::Left, x, y);
         EXPECT_EQ(std::memcmp(&Best(), &before, sizeof before), 0) << x << "," << y;
     }
-    EXPECT_EQ(Label("laBestAge"), "5");  // the view is still refreshed
+    EXPECT_EQ(Label(Readout::BestAge), "5");  // the view is still refreshed
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "display/Views.h"
 #include "display/FieldPicture.h"
 #include "world/Store.h"
 
@@ -306,9 +307,9 @@ class BlitTest : public FieldPictureTest {
         ResizeFieldPicture(w());
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) w().Field.At(x, y) = uint32_t(x | (y << 12));
-        w().FieldView.Fill(0x00EEEEEE);
+        ViewsOf(w()).FieldView.Fill(0x00EEEEEE);
     }
-    uint32_t View(int x, int y) { return w().FieldView.At(x, y); }
+    uint32_t View(int x, int y) { return ViewsOf(w()).FieldView.At(x, y); }
 };
 
 TEST_F(BlitTest, OneToOneFillsOnlyTheTopLeftSquare) {

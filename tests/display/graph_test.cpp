@@ -1,4 +1,7 @@
+#include "display/Views.h"
 #include "display/Graph.h"
+#include "frame/Redraw.h"
+#include "support/RecordingFrontEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +24,9 @@ constexpr uint32_t kMarker = 0x00ABCDEF;
 
 // Records what the graph step's pump point sees, and repaints the window
 // from inside it as a real message loop may.
-struct PumpWatcher : Host {
+struct PumpWatcher : RecordingFrontEnd {
     void Pump(World& world) override {
-        Host::Pump(world);
+        RecordingFrontEnd::Pump(world);
         paintingSeen = world.Painting;
         FormPaint(world);
     }
@@ -38,7 +41,7 @@ float FitnessAt(int h) {
 class GraphTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        world.Window = &host;
+        world.Front = &host;
         world.Set.RedFuelInit = 500.0f;
         world.Set.GreenInflow = 60.0f;
         world.Set.TotalInflow = 70.0f;
@@ -47,17 +50,17 @@ class GraphTest : public ::testing::Test {
     }
 
     void SetScales(int scale, int timeScale) {
-        host.ScalePosition = scale;
-        host.TimeScalePosition = timeScale;
+        ViewsOf(world).ScalePosition = scale;
+        ViewsOf(world).TimeScalePosition = timeScale;
         tbScaleChange(world);
     }
 
     // A fuel value that plots at height h with VScale 1.
     float FuelAt(int h) const { return h * world.Set.RedFuelInit; }
-    uint32_t At(int x, int h) const { return world.GraphView.At(x, 140 - h); }
+    uint32_t At(int x, int h) const { return ViewsOf(world).GraphView.At(x, 140 - h); }
     int Lit(int x) const {
         int n = 0;
-        for (int y = 0; y < 140; ++y) n += world.GraphView.At(x, y) != kBlack;
+        for (int y = 0; y < 140; ++y) n += ViewsOf(world).GraphView.At(x, y) != kBlack;
         return n;
     }
 
@@ -75,7 +78,7 @@ TEST_F(GraphTest, ScaleSlidersSetScalesAndLabels) {
          {Vertical{100, 1.0f, "*1"}, {50, 126.0f, "*126"}, {1, 971.299f, "*971"}}) {
         SetScales(v.position, 5);
         EXPECT_EQ(world.VScale, v.vScale) << v.position;
-        EXPECT_EQ(host.Labels["lScaleV"], v.label);
+        EXPECT_EQ(host.Text(Readout::VerticalScale), v.label);
     }
     struct Horizontal {
         int position, frameSkip;
@@ -90,16 +93,16 @@ TEST_F(GraphTest, ScaleSlidersSetScalesAndLabels) {
                                 {200, 8000}}) {
         SetScales(50, h.position);
         EXPECT_EQ(world.FrameSkip, h.frameSkip) << h.position;
-        EXPECT_EQ(host.Labels["lScaleH"], "*" + std::to_string(h.frameSkip));
+        EXPECT_EQ(host.Text(Readout::TimeScale), "*" + std::to_string(h.frameSkip));
     }
     SetScales(50, 70);
     EXPECT_TRUE(world.FrameSkip == 342 || world.FrameSkip == 343) << world.FrameSkip;
 }
 
 TEST_F(GraphTest, ScaleChangeRedrawsInFull) {
-    world.GraphView.At(3, 3) = kMarker;
-    host.MoveTrackbar(world, "tbScale", 40);
-    EXPECT_EQ(world.GraphView.At(3, 3), kBlack);
+    ViewsOf(world).GraphView.At(3, 3) = kMarker;
+    host.ScaleWanted(world, Scale::Vertical, 40);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(3, 3), kBlack);
     EXPECT_EQ(world.VScale, 217.0f);
 }
 
@@ -111,7 +114,7 @@ TEST_F(GraphTest, FullRedrawPlotsHistoryOverReferenceLines) {
     world.MassHistory[8] = {0.0f, FuelAt(50)};  // covers the peak line
     world.MassHistory[9] = {FuelAt(33), 0.0f};  // under the fitness point of kind 1
     world.BestFFHistory[9] = FitnessAt(33);
-    world.GraphView.At(512, 0) = kMarker;
+    ViewsOf(world).GraphView.At(512, 0) = kMarker;
 
     Redraw(world, true);
 
@@ -129,7 +132,7 @@ TEST_F(GraphTest, FullRedrawPlotsHistoryOverReferenceLines) {
     EXPECT_EQ(At(8, 50), kAzure);
     EXPECT_EQ(At(9, 33), kPurple);
     EXPECT_EQ(Lit(512), 0);
-    EXPECT_EQ(world.GraphView.At(7, 0), kBlack);  // no cursor marks
+    EXPECT_EQ(ViewsOf(world).GraphView.At(7, 0), kBlack);  // no cursor marks
 
     world.Set.Darvin = false;
     Redraw(world, true);
@@ -151,11 +154,11 @@ TEST_F(GraphTest, PointsWithoutAHeightOnTheGraphAreSkipped) {
     Redraw(world, true);
 
     for (int x = 0; x < 5; ++x) EXPECT_EQ(Lit(x), 0) << "fitness " << fitness[x];
-    EXPECT_EQ(world.GraphView.At(5, 1), kPurple);
-    EXPECT_EQ(world.GraphView.At(6, 0), kPurple);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(5, 1), kPurple);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(6, 0), kPurple);
     EXPECT_EQ(Lit(20), 0);
     EXPECT_EQ(Lit(21), 0);
-    EXPECT_EQ(world.GraphView.At(22, 0), kGreen);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(22, 0), kGreen);
     EXPECT_EQ(Lit(22), 1);
 
     world.Set.RedFuelInit = 0.0f;
@@ -192,9 +195,9 @@ TEST_F(GraphTest, ClickThenStepDrawsColumnTwo) {
     Redraw(world, false);
 
     EXPECT_EQ(world.StatX, 2);
-    EXPECT_EQ(world.GraphView.At(2, 0), kWhite);
-    EXPECT_EQ(world.GraphView.At(2, 1), kWhite);
-    EXPECT_EQ(world.GraphView.At(1, 0), kBlack);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(2, 0), kWhite);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(2, 1), kWhite);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(1, 0), kBlack);
     EXPECT_EQ(At(2, 10), kGreen);
     EXPECT_EQ(At(2, 20), kAzure);
     EXPECT_EQ(At(2, 4), kRed);
@@ -207,12 +210,12 @@ TEST_F(GraphTest, ClickThenStepDrawsColumnTwo) {
     EXPECT_EQ(world.BestFFHistory[2], world.BestFF);
     EXPECT_EQ(world.BlueMassPeak, FuelAt(20));
 
-    EXPECT_EQ(host.Labels["laIteration"], "1 234 567");
-    EXPECT_EQ(host.Labels["laBCount"], "3");
-    EXPECT_EQ(host.Labels["laTotalCount"], "10000000000");
-    EXPECT_EQ(host.Labels["laFF"], "  445");
+    EXPECT_EQ(host.Text(Readout::Iteration), "1 234 567");
+    EXPECT_EQ(host.Text(Readout::BlueCount), "3");
+    EXPECT_EQ(host.Text(Readout::TotalCount), "10000000000");
+    EXPECT_EQ(host.Text(Readout::Fitness), "  445");
     EXPECT_EQ(world.TimerTicks, 0);
-    EXPECT_EQ(host.PumpCount, 1);
+    EXPECT_EQ(host.Pumps, 1);
     EXPECT_TRUE(host.paintingSeen);  // and the repaint inside the pump drew nothing
     EXPECT_FALSE(world.Painting);
 }
@@ -244,17 +247,17 @@ TEST_F(GraphTest, StepRunsAutoScaleWhenOn) {
     world.Set.ScaleAuto = true;
     world.TimerTicks = 0;
     Redraw(world, false);
-    EXPECT_EQ(host.TimeScalePosition, 6);
-    EXPECT_EQ(world.GraphView.At(0, 0), kBlack);  // the scale change redrew in full
+    EXPECT_EQ(ViewsOf(world).TimeScalePosition, 6);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(0, 0), kBlack);  // the scale change redrew in full
 }
 
 TEST_F(GraphTest, CursorAdvancesAndWraps) {
     world.StatX = 511;
-    world.GraphView.At(511, 0) = world.GraphView.At(511, 1) = kWhite;
+    ViewsOf(world).GraphView.At(511, 0) = ViewsOf(world).GraphView.At(511, 1) = kWhite;
     AdvanceCursor(world);
     EXPECT_EQ(world.StatX, 0);
-    EXPECT_EQ(world.GraphView.At(511, 0), kBlack);
-    EXPECT_EQ(world.GraphView.At(511, 1), kBlack);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(511, 0), kBlack);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(511, 1), kBlack);
 }
 
 TEST_F(GraphTest, AutoScaleFollowsTheDisplayPace) {
@@ -267,7 +270,7 @@ TEST_F(GraphTest, AutoScaleFollowsTheDisplayPace) {
         SetScales(100, c.from);
         world.TimerTicks = c.ticks;
         AutoScale(world);
-        EXPECT_EQ(host.TimeScalePosition, c.to) << c.ticks << " ticks from " << c.from;
+        EXPECT_EQ(ViewsOf(world).TimeScalePosition, c.to) << c.ticks << " ticks from " << c.from;
     }
     SetScales(100, 30);
     world.TimerTicks = 11;
@@ -290,25 +293,25 @@ TEST_F(GraphTest, AutoScaleFollowsTheCursorColumnsFuel) {
         const double unit = double(world.VScale) * world.Set.RedFuelInit;
         world.MassHistory[9] = {static_cast<float>(c.a * unit), static_cast<float>(c.b * unit)};
         world.TimerTicks = 5;
-        world.GraphView.At(0, 0) = kMarker;
+        ViewsOf(world).GraphView.At(0, 0) = kMarker;
         AutoScale(world);
-        EXPECT_EQ(host.ScalePosition, c.to);
-        EXPECT_EQ(world.GraphView.At(0, 0), c.to == c.from ? kMarker : kBlack);
+        EXPECT_EQ(ViewsOf(world).ScalePosition, c.to);
+        EXPECT_EQ(ViewsOf(world).GraphView.At(0, 0), c.to == c.from ? kMarker : kBlack);
     }
     SetScales(50, 40);
     world.MassHistory[9] = {10.0f, 0.0f};  // too little green to zoom in on
     AutoScale(world);
-    EXPECT_EQ(host.ScalePosition, 50);
+    EXPECT_EQ(ViewsOf(world).ScalePosition, 50);
 }
 
 TEST_F(GraphTest, WindowRepaintRedrawsOnlyOutsideTheStep) {
-    world.GraphView.At(0, 0) = kMarker;
+    ViewsOf(world).GraphView.At(0, 0) = kMarker;
     world.Painting = true;
     FormPaint(world);
-    EXPECT_EQ(world.GraphView.At(0, 0), kMarker);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(0, 0), kMarker);
     world.Painting = false;
     FormPaint(world);
-    EXPECT_EQ(world.GraphView.At(0, 0), kBlack);
+    EXPECT_EQ(ViewsOf(world).GraphView.At(0, 0), kBlack);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "display/Views.h"
 #include "environment/Background.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <map>
 
 #include "environment/ImageDecoder.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace ambrel {
 namespace {
@@ -42,6 +44,7 @@ Picture Gradient(int w, int h) {
 class BackgroundTest : public ::testing::Test {
   protected:
     World world;
+    RecordingFrontEnd front{world};
     FakeDecoder decoder;
     fs::path dir;
 
@@ -63,7 +66,7 @@ class BackgroundTest : public ::testing::Test {
         world.Set.FieldMask = side - 1;
         world.Field.Reset(side, side, 0x00ABCDEF);
     }
-    std::vector<std::string>& Messages() { return world.Window->Messages; }
+    std::vector<std::string>& Messages() { return front.Messages; }
 };
 
 TEST_F(BackgroundTest, MissingFileGivesABlackSquareOfTheFieldSide) {
@@ -75,7 +78,7 @@ TEST_F(BackgroundTest, MissingFileGivesABlackSquareOfTheFieldSide) {
     EXPECT_TRUE(std::all_of(world.Bg.Words().begin(), world.Bg.Words().end(),
                             [](uint32_t p) { return p == 0; }));
     EXPECT_EQ(world.Field.At(127, 127), 0u);
-    EXPECT_EQ(world.FieldView.At(0, 0), 0u);
+    EXPECT_EQ(ViewsOf(world).FieldView.At(0, 0), 0u);
     EXPECT_EQ(decoder.Calls, 0);
     EXPECT_TRUE(Messages().empty());
 }
@@ -88,7 +91,7 @@ TEST_F(BackgroundTest, LargePictureKeepsItsSizeAndFillsTheFieldSquare) {
     EXPECT_EQ(world.Bg.Height(), 400);
     for (int p : {0, 5, 127}) {
         EXPECT_EQ(world.Field.At(p, 127 - p), world.Bg.At(p, 127 - p)) << p;
-        EXPECT_EQ(world.FieldView.At(p, 127 - p), world.Bg.At(p, 127 - p)) << p;
+        EXPECT_EQ(ViewsOf(world).FieldView.At(p, 127 - p), world.Bg.At(p, 127 - p)) << p;
     }
 }
 

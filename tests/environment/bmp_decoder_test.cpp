@@ -14,6 +14,7 @@
 #include "environment/Background.h"
 #include "environment/BmpBuilder.h"
 #include "platform/QtImageIO.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace ambrel {
 namespace {
@@ -215,11 +216,12 @@ class BackgroundFileTest : public ::testing::Test {
             .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     }
     void ExpectRefused(const std::string& message) {
-        EXPECT_EQ(world.Window->Messages, std::vector<std::string>{message});
+        EXPECT_EQ(front.Messages, std::vector<std::string>{message});
         EXPECT_EQ(world.Bg.Width(), 32);
         EXPECT_EQ(world.Bg.At(5, 5), 0x00445566u);
     }
     World world;
+    RecordingFrontEnd front{world};
     QtImageDecoder decoder;
     fs::path dir;
 };
@@ -230,7 +232,7 @@ TEST_F(BackgroundFileTest, NamesThatAreNotRegularFilesAreRefusedBeforeOpening) {
     fs::create_directory(dir / "folder.bmp");
     for (const char* name : {"fifo.bmp", "folder.bmp"}) {
         SCOPED_TRACE(name);
-        world.Window->Messages.clear();
+        front.Messages.clear();
         LoadBackground(world, name);
         ExpectRefused("File access denied");
     }
@@ -240,9 +242,9 @@ TEST_F(BackgroundFileTest, DamagedFileKeepsThePreviousPicture) {
     const Bytes valid = Valid64();
     Write("bad.bmp", Bytes(valid.begin(), valid.end() - 1));
     LoadBackground(world, "bad.bmp");
-    ASSERT_EQ(world.Window->Messages.size(), 1u);
-    EXPECT_NE(world.Window->Messages[0].find("ends early"), std::string::npos);
-    ExpectRefused(world.Window->Messages[0]);
+    ASSERT_EQ(front.Messages.size(), 1u);
+    EXPECT_NE(front.Messages[0].find("ends early"), std::string::npos);
+    ExpectRefused(front.Messages[0]);
 }
 
 TEST_F(BackgroundFileTest, UnreadableFileIsAccessDenied) {
@@ -252,7 +254,7 @@ TEST_F(BackgroundFileTest, UnreadableFileIsAccessDenied) {
     const auto load = [&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
         LoadBackground(world, "locked.bmp");
-        _exit(world.Window->Messages == std::vector<std::string>{"File access denied"} &&
+        _exit(front.Messages == std::vector<std::string>{"File access denied"} &&
                       world.Bg.At(5, 5) == 0x00445566u
                   ? 0
                   : 1);

@@ -14,14 +14,16 @@
 #include "persistence/GeneFile.h"
 #include "world/SettingsRead.h"
 #include "world/Store.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace ambrel {
 namespace {
 
 // Records the creature whose turn was under way at each pump point, and runs
 // a test's handler there as the window would.
-class PumpRecorder : public Host {
+class PumpRecorder : public RecordingFrontEnd {
   public:
+    using RecordingFrontEnd::RecordingFrontEnd;
     void Pump(World& world) override {
         CurrentAtPump.push_back(world.Current);
         if (OnPump) OnPump(world);
@@ -45,7 +47,6 @@ class FrameTest : public ::testing::Test {
         s.Darvin = false;
         ResizeFieldPicture(w);
         w.Bg.Reset(w.Set.FieldMask + 1, w.Set.FieldMask + 1, 0);
-        w.Window = &host;
     }
 
     CreatureId Place(int kind, int x, int y, float fuel, float carnivory = 0.0f) {
@@ -87,7 +88,7 @@ class FrameTest : public ::testing::Test {
     }
 
     World w;
-    PumpRecorder host;
+    PumpRecorder host{w};
 };
 
 // --- The turn --------------------------------------------------------------

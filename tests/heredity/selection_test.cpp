@@ -9,6 +9,7 @@
 
 #include "persistence/GeneFile.h"
 #include "world/Store.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace ambrel {
 namespace {
@@ -38,6 +39,7 @@ class SelectionTest : public ::testing::Test {
     bool GeneFileExists() const { return fs::exists(dir / kGeneFileName); }
 
     World world;
+    RecordingFrontEnd front{world};
     fs::path dir;
 };
 
@@ -94,7 +96,7 @@ TEST_F(SelectionTest, DetectBestReportsAFailedSave) {
 
     EXPECT_FALSE(DetectBest(world, id));
 
-    EXPECT_EQ(world.Window->Messages, std::vector<std::string>{"Invalid filename"});
+    EXPECT_EQ(front.Messages, std::vector<std::string>{"Invalid filename"});
     EXPECT_EQ(world.GenVersion, 0);
 }
 
@@ -166,9 +168,9 @@ TEST_F(SelectionTest, ScanBestOverNoBluesOnlyEasesTheMaxima) {
 TEST_F(SelectionTest, ScanBestRefreshesTheViewOnlyWhenAsked) {
     const CreatureId id = AddBlue(10, 10.0f);
     ScanBest(world, false);
-    EXPECT_EQ(world.Window->Labels.count("laBestId"), 0u);
+    EXPECT_FALSE(front.WasShown(Readout::BestId));
     ScanBest(world, true);
-    EXPECT_EQ(world.Window->Labels["laBestId"], std::to_string(id));
+    EXPECT_EQ(front.Text(Readout::BestId), std::to_string(id));
 }
 
 TEST_F(SelectionTest, DecayBestFFOnlyWithSelectionOn) {
@@ -182,12 +184,12 @@ TEST_F(SelectionTest, DecayBestFFOnlyWithSelectionOn) {
 
 TEST_F(SelectionTest, MutationCycleClimbsAndFallsBack) {
     world.Set.MutationValue = 0.666f;
-    world.Window->MutationText = "0,666";
+    front.MutationText = "0,666";
     CycleMutation(world);
-    EXPECT_EQ(world.Window->MutationText, "0,999");
+    EXPECT_EQ(front.MutationText, "0,999");
     EXPECT_EQ(world.Set.MutationValue, 0.999f);
     CycleMutation(world);
-    EXPECT_EQ(world.Window->MutationText, "0,002");
+    EXPECT_EQ(front.MutationText, "0,002");
     EXPECT_EQ(world.Set.MutationValue, 0.002f);
 }
 
@@ -196,30 +198,30 @@ TEST_F(SelectionTest, MutationCycleClimbsAndFallsBack) {
 // but stored as 1.
 TEST_F(SelectionTest, MutationCycleReadsTheStoredProduct) {
     world.Set.MutationValue = 0.003f;
-    world.Window->MutationText = "0,003";
+    front.MutationText = "0,003";
     CycleMutation(world);
-    EXPECT_EQ(world.Window->MutationText, "0,004");
+    EXPECT_EQ(front.MutationText, "0,004");
     EXPECT_EQ(world.Set.MutationValue, 0.004f);
 
     world.Set.MutationValue = 2.0f / 3.0f;
-    world.Window->MutationText = "0,667";
+    front.MutationText = "0,667";
     CycleMutation(world);
     EXPECT_EQ(world.Set.MutationValue, 1.0f);
-    EXPECT_EQ(world.Window->MutationText, "1,000");
+    EXPECT_EQ(front.MutationText, "1,000");
 }
 
 TEST_F(SelectionTest, MutationCycleKeepsZeroAndObeysTheOption) {
     world.Set.MutationValue = 0.0f;
-    world.Window->MutationText = "0,000";
+    front.MutationText = "0,000";
     for (int i = 0; i < 3; ++i) CycleMutation(world);
     EXPECT_EQ(world.Set.MutationValue, 0.0f);
-    EXPECT_EQ(world.Window->MutationText, "0,000");
+    EXPECT_EQ(front.MutationText, "0,000");
 
     world.Set.MutateLoop = false;
     world.Set.MutationValue = 0.5f;
     CycleMutation(world);
     EXPECT_EQ(world.Set.MutationValue, 0.5f);
-    EXPECT_EQ(world.Window->MutationText, "0,000");
+    EXPECT_EQ(front.MutationText, "0,000");
 }
 
 TEST_F(SelectionTest, ClearBestStartsFromAnEmptyGene) {
@@ -240,8 +242,8 @@ TEST_F(SelectionTest, ClearBestStartsFromAnEmptyGene) {
     EXPECT_EQ(world.Best, kNoCreature);
     EXPECT_EQ(world.BestFF, 0.0f);
     EXPECT_EQ(world.GenVersion, 0);
-    EXPECT_EQ(world.Window->Labels["laFF"], "0");
-    EXPECT_EQ(world.Window->Labels["laGenVersion"], "0");
+    EXPECT_EQ(front.Text(Readout::Fitness), "0");
+    EXPECT_EQ(front.Text(Readout::GeneVersion), "0");
     for (uint32_t word : world.DnaPicture.Words()) ASSERT_EQ(word, world.FaceColor);
     EXPECT_TRUE(world.BestLost);
     EXPECT_EQ(world.MaxAgeSeen, 77);

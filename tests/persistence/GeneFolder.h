@@ -9,6 +9,7 @@
 
 #include "persistence/GeneFile.h"
 #include "world/Store.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace ambrel {
 
@@ -51,6 +52,7 @@ class GeneFolderTest : public ::testing::Test {
     }
 
     World world;
+    RecordingFrontEnd front{world};
     std::filesystem::path dir;
 };
 

@@ -41,7 +41,7 @@ class GeneSafetyTest : public GeneFolderTest {
     Creature& MakeBest(int32_t age, float fuel) {
         return AddBest(age, fuel, [](Creature& c) { c.Dna[3][4] = 42; });
     }
-    std::vector<std::string>& Messages() { return world.Window->Messages; }
+    std::vector<std::string>& Messages() { return front.Messages; }
 };
 
 // A record whose numbers are not finite would make the fitness threshold
@@ -152,7 +152,7 @@ TEST_F(GeneSafetyTest, SaveOverAFileTheUserMayNotWriteIsAccessDenied) {
     MakeBest(10, 20.0f);
     AsOrdinaryUser([&] {
         return !SaveGene(world) &&
-               world.Window->Messages == std::vector<std::string>{"File access denied"};
+               front.Messages == std::vector<std::string>{"File access denied"};
     });
     EXPECT_EQ(FileChars(GenePath()), before);
     EXPECT_TRUE(Temporaries(dir).empty());
@@ -168,7 +168,7 @@ TEST_F(GeneSafetyTest, FileSizeLimitIsDiskFullNotASignal) {
         rlimit small{4096, 4096};
         if (::setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(3);
         const bool refused = !SaveGene(world);
-        _exit(refused && world.Window->Messages == std::vector<std::string>{"Disk full"} ? 0 : 1);
+        _exit(refused && front.Messages == std::vector<std::string>{"Disk full"} ? 0 : 1);
     };
     EXPECT_EXIT(limitedSave(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(FileChars(GenePath()), before);
@@ -208,9 +208,10 @@ TEST_F(GeneSafetyTest, KilledSavesLeaveAWholeFileAndNoTemporaries) {
     for (const std::string& name : {dead, mine, alive}) std::ofstream(dir / name) << "x";
 
     World restarted;
+    RecordingFrontEnd restartedFront{restarted};
     restarted.WorkDir = dir.string();
     ASSERT_TRUE(LoadGene(restarted, kGeneFileName, true));
-    EXPECT_TRUE(restarted.Window->Messages.empty());
+    EXPECT_TRUE(restartedFront.Messages.empty());
     EXPECT_EQ(FileChars(GenePath()).size(), kCreatureBytes);
     std::vector<std::string> left = Temporaries(dir);
     std::sort(left.begin(), left.end());

@@ -67,11 +67,11 @@ TEST_F(GeneFileTest, SaveWritesTheRecordAndReadsItBack) {
     EXPECT_EQ(file, Bytes(stored));
     EXPECT_EQ(Bytes(*world.DefaultGene), Bytes(Loaded(best)));
     EXPECT_EQ(world.GenVersion, 1);
-    EXPECT_EQ(world.Window->Labels["laGenVersion"], "1");
+    EXPECT_EQ(front.Text(Readout::GeneVersion), "1");
     EXPECT_FLOAT_EQ(world.BestFF, 1000000.0f);
-    EXPECT_EQ(world.Window->Labels["laFF"], "1 000 000");
-    EXPECT_EQ(world.Window->Labels["laBestAge"], "5000");  // the view was refreshed
-    EXPECT_TRUE(world.Window->Messages.empty());
+    EXPECT_EQ(front.Text(Readout::Fitness), "1 000 000");
+    EXPECT_EQ(front.Text(Readout::BestAge), "5000");  // the view was refreshed
+    EXPECT_TRUE(front.Messages.empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
@@ -86,7 +86,7 @@ TEST_F(GeneFileTest, ExplicitLoadAfterSaveSetsVersionOne) {
 
     EXPECT_EQ(Bytes(*world.DefaultGene), Bytes(Loaded(best)));
     EXPECT_EQ(world.GenVersion, 1);
-    EXPECT_EQ(world.Window->Labels["laGenVersion"], "1");
+    EXPECT_EQ(front.Text(Readout::GeneVersion), "1");
 }
 
 TEST_F(GeneFileTest, EachSaveRaisesVersionAndTagsFromTheNewRecord) {
@@ -99,7 +99,7 @@ TEST_F(GeneFileTest, EachSaveRaisesVersionAndTagsFromTheNewRecord) {
     best.DnaTag[4][4] = world.DefaultGene->DnaTag[4][4];  // as a new creature inherits it
     ASSERT_TRUE(SaveGene(world));
     EXPECT_EQ(world.GenVersion, 2);
-    EXPECT_EQ(world.Window->Labels["laGenVersion"], "2");
+    EXPECT_EQ(front.Text(Readout::GeneVersion), "2");
     EXPECT_EQ(world.DefaultGene->DnaTag[4][4], 70);
 }
 
@@ -121,7 +121,7 @@ TEST_F(GeneFileTest, LoadRaisesThresholdOnlyWhenFitter) {
     world.BestFF = 2000000.0f;
     ASSERT_TRUE(LoadGene(world, kGeneFileName, true));
     EXPECT_FLOAT_EQ(world.BestFF, 2000000.0f);
-    EXPECT_EQ(world.Window->Labels["laFF"], "2 000 000");
+    EXPECT_EQ(front.Text(Readout::Fitness), "2 000 000");
 }
 
 TEST_F(GeneFileTest, LoadRaisesTagsAsSignedBytesUpTo120) {
@@ -168,11 +168,11 @@ TEST_F(GeneFileTest, ShortFileIsReportedAndChangesNothing) {
 
     EXPECT_FALSE(LoadGene(world, kGeneFileName, true));
 
-    EXPECT_EQ(world.Window->Messages, std::vector<std::string>{"Read beyond end of file"});
+    EXPECT_EQ(front.Messages, std::vector<std::string>{"Read beyond end of file"});
     EXPECT_EQ(Bytes(*world.DefaultGene), before);
     EXPECT_EQ(world.BestFF, 5.0f);
     EXPECT_EQ(world.GenVersion, 4);
-    EXPECT_TRUE(world.Window->Labels.empty());
+    EXPECT_TRUE(front.Shown.empty());
 }
 
 TEST_F(GeneFileTest, MissingFileIsNoError) {
@@ -180,10 +180,10 @@ TEST_F(GeneFileTest, MissingFileIsNoError) {
 
     EXPECT_TRUE(LoadGene(world, kGeneFileName, true));
 
-    EXPECT_TRUE(world.Window->Messages.empty());
+    EXPECT_TRUE(front.Messages.empty());
     EXPECT_EQ(Bytes(*world.DefaultGene), before);
     EXPECT_EQ(world.GenVersion, 0);
-    EXPECT_TRUE(world.Window->Labels.empty());
+    EXPECT_TRUE(front.Shown.empty());
 }
 
 // A failed save must leave the gene file, DefaultGene, BestFF and GenVersion
@@ -200,11 +200,11 @@ class FailedSaveTest : public GeneFileTest {
     }
 
     void ExpectNothingChanged(const std::string& message) {
-        EXPECT_EQ(world.Window->Messages, std::vector<std::string>{message});
+        EXPECT_EQ(front.Messages, std::vector<std::string>{message});
         EXPECT_EQ(Bytes(*world.DefaultGene), geneBefore);
         EXPECT_EQ(world.BestFF, 7.0f);
         EXPECT_EQ(world.GenVersion, 3);
-        EXPECT_EQ(world.Window->Labels.count("laGenVersion"), 0u);
+        EXPECT_FALSE(front.WasShown(Readout::GeneVersion));
     }
 
     std::vector<char> geneBefore;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/Views.h"
 #include "control/ControlFixture.h"
 #include "video/VideoReader.h"
 #include "video/VideoWriter.h"
@@ -128,8 +129,8 @@ TEST_F(VideoOfWorld, EveryFrameIsTheFieldViewOfItsFrame) {
     int done = 0;
     model->FrameEndHook = [&] {
         if (world.DisplayedFrame) {
-            shown.push_back(world.FieldView);
-            writer->Add(world.FieldView);
+            shown.push_back(ViewsOf(world).FieldView);
+            writer->Add(ViewsOf(world).FieldView);
         }
         if (++done == 6) model->UserClick("bStartStop");
     };

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 
+#include "display/Views.h"
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "window/QtHistoryChart.h"
@@ -225,7 +226,7 @@ void HistoryTest::recordingHoldsEveryDisplayedFrameOfTheFieldView() {
     record->trigger();
     QVERIFY(recording->Recording() && record->isChecked());
     const int displayed = t.Run(12);
-    const Picture last = t.world.FieldView;
+    const Picture last = ViewsOf(t.world).FieldView;
     record->trigger();
     QVERIFY(!recording->Recording() && !record->isChecked());
     t.Run(3);  // after it: not in the file either

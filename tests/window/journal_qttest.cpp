@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "display/Views.h"
 #include "Outputs.h"
 #include "Runner.h"
 #include "WorldFolder.h"
@@ -136,7 +137,7 @@ struct Session : WorldFolder {
         const std::string f = folder.toStdString() + "/";
         return sim::WriteRecords(world, f + "records.bin", error) &&
                sim::WritePicture(world.Field, f + "field.raw", error) &&
-               sim::WritePicture(world.GraphView, f + "graph.raw", error) &&
+               sim::WritePicture(ViewsOf(world).GraphView, f + "graph.raw", error) &&
                sim::WritePicture(world.DnaPicture, f + "brain.raw", error) &&
                sim::WriteDefaultGene(world, f + "default-gene.bin", error) &&
                sim::WriteDump(*model, f + "dump.json", error);

@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "display/Views.h"
 #include "MessageBoxes.h"
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
@@ -239,7 +240,7 @@ void MainWindowTest::placementScalesByWholeFactors() {
 
 void MainWindowTest::fieldWindowShowsPbPixelForPixel() {
     Session s;
-    Picture& view = s.world.FieldView;
+    Picture& view = ViewsOf(s.world).FieldView;
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x) view.At(x, y) = uint32_t((x * 7919 + y * 104729) & 0xFFFFFF);
     for (const QSize size : {QSize(1100, 1060), QSize(1600, 1600), QSize(300, 300)}) {

@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "display/Views.h"
 #include "MessageBoxes.h"
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
@@ -327,20 +328,20 @@ void WindowTest::exposureRedrawsTheGraphUnlessPainting() {
     Window w;
     const uint32_t marker = 0x00123456;
     // Inside the graph step's dispatch the window's exposure must not redraw.
-    w.world.GraphView.Fill(marker);
+    ViewsOf(w.world).GraphView.Fill(marker);
     w.world.Painting = true;
     w.form->hide();
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
     QTest::qWait(50);
-    QCOMPARE(w.world.GraphView.At(512, 0), marker);
+    QCOMPARE(ViewsOf(w.world).GraphView.At(512, 0), marker);
     // Otherwise exposing the window redraws the graph in full (black first).
     w.world.Painting = false;
     w.form->hide();
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
     QTest::qWait(50);
-    QCOMPARE(w.world.GraphView.At(512, 0), 0u);
+    QCOMPARE(ViewsOf(w.world).GraphView.At(512, 0), 0u);
 }
 
 void WindowTest::openPictureDialogLoadsTheChosenFile() {
@@ -368,14 +369,14 @@ void WindowTest::openPictureDialogLoadsTheChosenFile() {
 void WindowTest::rendersTheWholeWindow() {
     Window w;
     QTest::mouseClick(w.form->Widget("pb"), Qt::LeftButton, {}, QPoint(50, 60));
-    w.world.FieldView.At(50, 60) = 0x00123456;  // stands for a blit of the new creature
+    ViewsOf(w.world).FieldView.At(50, 60) = 0x00123456;  // stands for a blit of the new creature
     const QString path = w.dir.filePath("view.png");
     std::string error;
     QVERIFY2(RenderWindowToPng(*w.model, path.toStdString(), error), error.c_str());
     const QImage image(path);
     QCOMPARE(image.size(), QSize(TForm1::kDesignedWidth, TForm1::kDesignedHeight));
     QCOMPARE(image.pixel(8 + 50, 8 + 60) & 0xFFFFFFu, 0x123456u);
-    const Picture& bg = w.world.FieldView;
+    const Picture& bg = ViewsOf(w.world).FieldView;
     QCOMPARE(image.pixel(8 + 200, 8 + 300) & 0xFFFFFFu, bg.At(200, 300) & 0xFFFFFFu);
     // The snapshot leaves the live window's hooks in place.
     QVERIFY(w.model->ChangedHook);
