@@ -5,6 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+
+# The folders are layers: no include goes up, no cycle within a layer (seconds).
+bash scripts/check_layers.sh --self-test
+bash scripts/check_layers.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 

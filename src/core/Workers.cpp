@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "world/World.h"
-
 namespace ambrel {
 
 WorkerPool::WorkerPool(int workers) {
@@ -53,15 +51,6 @@ void WorkerPool::Loop(int index) {
 int DefaultThreadCount() {
     const unsigned cores = std::thread::hardware_concurrency();
     return int(std::clamp(cores, 1u, 8u));
-}
-
-void SetFrameThreads(World& world, int threads) {
-    world.Workers.reset();
-    if (threads > 1) world.Workers = std::make_shared<WorkerPool>(threads - 1);
-}
-
-int FrameThreads(const World& world) {
-    return world.Workers ? world.Workers->Size() + 1 : 1;
 }
 
 }  // namespace ambrel

@@ -5,11 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "world/Creature.h"
-
 namespace ambrel {
-
-struct World;
 
 // Threads beside the frame's own. A task runs on every worker at once while
 // the frame's thread goes on with its own work, then waits for all of them;
@@ -30,8 +26,9 @@ class WorkerPool {
     // part(i) for every i below Size() + 1, the last on the calling thread;
     // returns when all are done.
     void RunParts(const std::function<void(int)>& part);
-    // The walk order of a list, kept here to spare an allocation per frame.
-    std::vector<CreatureId> Order;
+    // The walk order of a list (creature ids), kept here to spare an
+    // allocation per frame.
+    std::vector<uint32_t> Order;
 
   private:
     void Loop(int index);
@@ -45,10 +42,5 @@ class WorkerPool {
 
 // The machine's cores, at most 8.
 int DefaultThreadCount();
-
-// Threads for the world's frames, the frame's own included: 1 runs
-// everything on the frame's thread. Every output is the same for every count.
-void SetFrameThreads(World& world, int threads);
-int FrameThreads(const World& world);
 
 }  // namespace ambrel

@@ -1,5 +1,7 @@
 #include "world/World.h"
 
+#include "core/Workers.h"
+
 namespace ambrel {
 
 World::World()
@@ -9,6 +11,15 @@ World::World()
     DnaPicture.Reset(kBrainPictureWidth, kBrainPictureHeight, 0x00FFFFFF);
     Bg.Reset(kGridSide, kGridSide, 0);
     Field.Reset(kGridSide, kGridSide, 0);
+}
+
+void SetFrameThreads(World& world, int threads) {
+    world.Workers.reset();
+    if (threads > 1) world.Workers = std::make_shared<WorkerPool>(threads - 1);
+}
+
+int FrameThreads(const World& world) {
+    return world.Workers ? world.Workers->Size() + 1 : 1;
 }
 
 std::string World::PathOf(const std::string& fileName) const {

@@ -122,4 +122,9 @@ private:
     FrontEnd noFrontEnd;
 };
 
+// Threads for the world's frames, the frame's own included: 1 runs
+// everything on the frame's thread. Every output is the same for every count.
+void SetFrameThreads(World& world, int threads);
+int FrameThreads(const World& world);
+
 }  // namespace ambrel
