@@ -10,17 +10,28 @@ namespace {
 
 const char* LabelOf(Readout readout) {
     switch (readout) {
-        case Readout::Fitness: return "laFF";
-        case Readout::Iteration: return "laIteration";
-        case Readout::BlueCount: return "laBCount";
-        case Readout::TotalCount: return "laTotalCount";
-        case Readout::BestId: return "laBestId";
-        case Readout::BestAge: return "laBestAge";
-        case Readout::BestFuel: return "laBestFuel";
-        case Readout::BestGeneration: return "laBestGeneration";
-        case Readout::GeneVersion: return "laGenVersion";
-        case Readout::VerticalScale: return "lScaleV";
-        case Readout::TimeScale: return "lScaleH";
+        case Readout::Fitness:
+            return "laFF";
+        case Readout::Iteration:
+            return "laIteration";
+        case Readout::BlueCount:
+            return "laBCount";
+        case Readout::TotalCount:
+            return "laTotalCount";
+        case Readout::BestId:
+            return "laBestId";
+        case Readout::BestAge:
+            return "laBestAge";
+        case Readout::BestFuel:
+            return "laBestFuel";
+        case Readout::BestGeneration:
+            return "laBestGeneration";
+        case Readout::GeneVersion:
+            return "laGenVersion";
+        case Readout::VerticalScale:
+            return "lScaleV";
+        case Readout::TimeScale:
+            return "lScaleH";
     }
     return "";
 }

@@ -1,8 +1,8 @@
 #include <cstring>
 
 #include "control/ControlModel.h"
-#include "frame/Redraw.h"
 #include "environment/Background.h"
+#include "frame/Redraw.h"
 #include "heredity/Creation.h"
 #include "heredity/Selection.h"
 

@@ -6,11 +6,11 @@
 #include "display/BestView.h"
 #include "display/FieldPicture.h"
 #include "display/Views.h"
-#include "frame/Redraw.h"
 #include "environment/Background.h"
+#include "frame/Frame.h"
+#include "frame/Redraw.h"
 #include "heredity/Selection.h"
 #include "persistence/GeneFile.h"
-#include "frame/Frame.h"
 #include "world/SettingsRead.h"
 #include "world/Store.h"
 

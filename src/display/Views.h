@@ -17,9 +17,9 @@ constexpr int kBestViewHeight = 82;
 struct Views {
     Views();
 
-    Picture FieldView;  // pb, 512 x 512
-    Picture GraphView;  // pbStat, 513 x 140
-    Picture BestView;   // pbBestDna, 234 x 82
+    Picture FieldView;              // pb, 512 x 512
+    Picture GraphView;              // pbStat, 513 x 140
+    Picture BestView;               // pbBestDna, 234 x 82
     int32_t ScalePosition = 50;     // the mass scale, 1..100
     int32_t TimeScalePosition = 5;  // the time scale, 1..200
 };

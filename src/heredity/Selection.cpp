@@ -49,7 +49,8 @@ void ScanInOrder(World& world, int32_t& largestAge, float& largestFuel) {
 void ScanBest(World& world, bool refreshView) {
     int32_t largestAge = 1;
     float largestFuel = 1.0f;
-    if (!ScanBestInParts(world, largestAge, largestFuel)) ScanInOrder(world, largestAge, largestFuel);
+    if (!ScanBestInParts(world, largestAge, largestFuel))
+        ScanInOrder(world, largestAge, largestFuel);
     if (largestAge > world.MaxAgeSeen)
         world.MaxAgeSeen = largestAge;
     else

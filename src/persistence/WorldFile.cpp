@@ -67,7 +67,8 @@ static_assert(sizeof(Settings) == 112);
 template <typename W>
 auto PicturesOf(W& w) {
     auto& views = ViewsOf(w);
-    return std::array{&w.Bg, &w.Field, &w.DnaPicture, &views.FieldView, &views.GraphView, &views.BestView};
+    return std::array{&w.Bg,          &w.Field, &w.DnaPicture, &views.FieldView, &views.GraphView,
+                      &views.BestView};
 }
 
 struct Piece {

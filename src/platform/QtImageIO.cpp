@@ -8,9 +8,9 @@
 #include <QString>
 #include <vector>
 
+#include "core/SafeFile.h"
 #include "environment/Background.h"
 #include "environment/BackgroundBmp.h"
-#include "core/SafeFile.h"
 
 namespace ambrel {
 namespace {

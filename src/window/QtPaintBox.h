@@ -3,8 +3,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/Picture.h"
 #include "core/MouseButton.h"
+#include "core/Picture.h"
 
 namespace ambrel {
 

@@ -10,8 +10,8 @@
 
 #include "control/ControlModel.h"
 #include "display/Views.h"
-#include "window/QtMainWindow.h"
 #include "video/VideoWriter.h"
+#include "window/QtMainWindow.h"
 
 namespace ambrel {
 

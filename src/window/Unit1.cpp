@@ -23,10 +23,10 @@
 
 #include "control/ControlGlossary.h"
 #include "control/ControlModel.h"
+#include "core/SafeFile.h"
+#include "display/Views.h"
 #include "window/QtOffscreenApp.h"
 #include "window/QtPaintBox.h"
-#include "display/Views.h"
-#include "core/SafeFile.h"
 
 namespace ambrel {
 

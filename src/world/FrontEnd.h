@@ -8,17 +8,17 @@ struct World;
 // The values the engine shows beside its pictures. Each is reported as the
 // text to show, formatted only when the engine shows it.
 enum class Readout {
-    Fitness,         // the best fitness so far
-    Iteration,       // the frame counter
-    BlueCount,       // living blues
-    TotalCount,      // blues born so far
-    BestId,          // the best creature, "" when there is none
+    Fitness,     // the best fitness so far
+    Iteration,   // the frame counter
+    BlueCount,   // living blues
+    TotalCount,  // blues born so far
+    BestId,      // the best creature, "" when there is none
     BestAge,
     BestFuel,
     BestGeneration,
-    GeneVersion,     // saves of the best gene since it was loaded or cleared
-    VerticalScale,   // "*N": the graph's mass scale
-    TimeScale,       // "*N": frames between two displayed ones
+    GeneVersion,    // saves of the best gene since it was loaded or cleared
+    VerticalScale,  // "*N": the graph's mass scale
+    TimeScale,      // "*N": frames between two displayed ones
 };
 
 // The graph's two scales, each set by a position the front end owns.

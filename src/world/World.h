@@ -118,7 +118,7 @@ struct World {
     // (ViewsOf in display/Views.h).
     mutable std::shared_ptr<Views> Display;
 
-private:
+  private:
     FrontEnd noFrontEnd;
 };
 

@@ -75,10 +75,8 @@ TEST_F(EngineReportsTest, AScaleWishMovesTheTrackbarWithinItsRange) {
         const char* trackbar;
         int position;
     } cases[] = {
-        {Scale::Time, 1000000, "tbTimeScale", 200},
-        {Scale::Time, -1000000, "tbTimeScale", 1},
-        {Scale::Vertical, 101, "tbScale", 100},
-        {Scale::Vertical, 0, "tbScale", 1},
+        {Scale::Time, 1000000, "tbTimeScale", 200}, {Scale::Time, -1000000, "tbTimeScale", 1},
+        {Scale::Vertical, 101, "tbScale", 100},     {Scale::Vertical, 0, "tbScale", 1},
         {Scale::Vertical, 64, "tbScale", 64},
     };
     for (const auto& c : cases) {

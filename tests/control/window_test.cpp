@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "display/Views.h"
 #include "control/ControlFixture.h"
 #include "control/SettingsMirror.h"
+#include "display/Views.h"
 #include "world/Store.h"
 
 namespace ambrel::testing {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <utility>
 
-#include "display/Views.h"
 #include "display/BestView.h"
-#include "world/Store.h"
+#include "display/Views.h"
 #include "support/RecordingFrontEnd.h"
+#include "world/Store.h"
 
 namespace ambrel {
 namespace {

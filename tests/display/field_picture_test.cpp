@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "display/Views.h"
 #include "display/FieldPicture.h"
+#include "display/Views.h"
 #include "world/Store.h"
 
 namespace ambrel {

@@ -1,12 +1,13 @@
-#include "display/Views.h"
 #include "display/Graph.h"
-#include "frame/Redraw.h"
-#include "support/RecordingFrontEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "display/Views.h"
+#include "frame/Redraw.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace ambrel {
 namespace {

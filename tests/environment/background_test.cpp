@@ -1,4 +1,3 @@
-#include "display/Views.h"
 #include "environment/Background.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "display/Views.h"
 #include "environment/ImageDecoder.h"
 #include "support/RecordingFrontEnd.h"
 

@@ -12,9 +12,9 @@
 #include "display/FieldPicture.h"
 #include "heredity/Creation.h"
 #include "persistence/GeneFile.h"
+#include "support/RecordingFrontEnd.h"
 #include "world/SettingsRead.h"
 #include "world/Store.h"
-#include "support/RecordingFrontEnd.h"
 
 namespace ambrel {
 namespace {

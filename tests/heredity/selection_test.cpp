@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "persistence/GeneFile.h"
-#include "world/Store.h"
 #include "support/RecordingFrontEnd.h"
+#include "world/Store.h"
 
 namespace ambrel {
 namespace {

@@ -16,9 +16,9 @@
 #include <limits>
 #include <vector>
 
+#include "core/SafeFile.h"
 #include "persistence/GeneFile.h"
 #include "persistence/GeneFolder.h"
-#include "core/SafeFile.h"
 #include "support/FileBytes.h"
 #include "world/Store.h"
 
@@ -151,8 +151,7 @@ TEST_F(GeneSafetyTest, SaveOverAFileTheUserMayNotWriteIsAccessDenied) {
     const std::vector<char> before = FileChars(GenePath());
     MakeBest(10, 20.0f);
     AsOrdinaryUser([&] {
-        return !SaveGene(world) &&
-               front.Messages == std::vector<std::string>{"File access denied"};
+        return !SaveGene(world) && front.Messages == std::vector<std::string>{"File access denied"};
     });
     EXPECT_EQ(FileChars(GenePath()), before);
     EXPECT_TRUE(Temporaries(dir).empty());

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "display/Views.h"
 #include "control/ControlFixture.h"
+#include "display/Views.h"
 #include "video/VideoReader.h"
 #include "video/VideoWriter.h"
 

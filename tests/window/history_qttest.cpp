@@ -14,15 +14,15 @@
 #include <cmath>
 #include <memory>
 
-#include "display/Views.h"
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
+#include "display/Views.h"
+#include "platform/QtImageIO.h"
+#include "video/VideoReader.h"
 #include "window/QtHistoryChart.h"
 #include "window/QtHistoryChartWindow.h"
 #include "window/QtMainWindow.h"
 #include "window/QtVideoRecording.h"
-#include "platform/QtImageIO.h"
-#include "video/VideoReader.h"
 #include "world/World.h"
 
 using namespace ambrel;

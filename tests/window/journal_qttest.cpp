@@ -25,15 +25,15 @@
 #include <optional>
 #include <vector>
 
-#include "display/Views.h"
 #include "Outputs.h"
 #include "Runner.h"
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "control/Journal.h"
+#include "display/Views.h"
+#include "platform/QtImageIO.h"
 #include "window/QtMainWindow.h"
 #include "window/Unit1.h"
-#include "platform/QtImageIO.h"
 #include "world/World.h"
 
 using namespace ambrel;

@@ -17,14 +17,14 @@
 #include <QtTest>
 #include <memory>
 
-#include "display/Views.h"
 #include "MessageBoxes.h"
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
+#include "display/Views.h"
+#include "platform/QtImageIO.h"
 #include "window/QtFieldWindow.h"
 #include "window/QtMainWindow.h"
 #include "window/Unit1.h"
-#include "platform/QtImageIO.h"
 #include "world/Store.h"
 #include "world/World.h"
 

@@ -17,12 +17,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "display/Views.h"
 #include "MessageBoxes.h"
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
-#include "window/Unit1.h"
+#include "display/Views.h"
 #include "platform/QtImageIO.h"
+#include "window/Unit1.h"
 #include "world/World.h"
 
 using namespace ambrel;

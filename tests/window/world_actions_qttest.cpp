@@ -13,11 +13,11 @@
 
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
+#include "heredity/Creation.h"
+#include "platform/QtImageIO.h"
 #include "window/QtMainWindow.h"
 #include "window/QtWorldActions.h"
 #include "window/Unit1.h"
-#include "heredity/Creation.h"
-#include "platform/QtImageIO.h"
 #include "world/Store.h"
 #include "world/World.h"
 

@@ -24,14 +24,14 @@
 #include "Replay.h"
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
-#include "display/Views.h"
-#include "window/QtHistoryChart.h"
-#include "window/Unit1.h"
 #include "control/Version.h"
+#include "core/Workers.h"
+#include "display/Views.h"
 #include "persistence/ByteStream.h"
 #include "platform/QtImageIO.h"
 #include "video/VideoWriter.h"
-#include "core/Workers.h"
+#include "window/QtHistoryChart.h"
+#include "window/Unit1.h"
 
 namespace ambrel::sim {
 namespace {
@@ -339,7 +339,8 @@ class Session {
     // gets a copy; the world goes on at once.
     void RecordPictures() {
         if (Plotted()) samples_.push_back(TakeHistorySample(world_));
-        if (video_ && ++displayedForVideo_ % cl_.Video->Every == 0) video_->Add(ViewsOf(world_).FieldView);
+        if (video_ && ++displayedForVideo_ % cl_.Video->Every == 0)
+            video_->Add(ViewsOf(world_).FieldView);
     }
 
     bool Plotted() const {
