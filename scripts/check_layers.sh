@@ -54,6 +54,7 @@ if [ "${1:-}" = --self-test ]; then
   exit 0
 fi
 
+command -v tsort >/dev/null || { echo "check_layers: tsort (coreutils) is missing"; exit 1; }
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
@@ -113,7 +114,7 @@ done < <(find src tools -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/de
 if [ "${#EDGE_WHERE[@]}" -gt 0 ]; then
   loop=$(printf '%s\n' "${!EDGE_WHERE[@]}" | tsort 2>&1 >/dev/null | sed -n 's/^tsort: \([^ :]*\)$/\1/p' || true)
   if [ -n "$loop" ]; then
-    echo "cycle among same-layer folders: $(tr '\n' ' ' <<<"$loop")"
+    echo "cycle among same-layer folders: $(sort -u <<<"$loop" | tr "\n" " ")"
     for edge in "${!EDGE_WHERE[@]}"; do
       read -r a b <<<"$edge"
       if grep -qx "$a" <<<"$loop" && grep -qx "$b" <<<"$loop"; then
