@@ -83,20 +83,18 @@ class ControlModel : public Host {
     void SetPosition(std::string_view trackbar, int position);
     void SetEnabled(std::string_view name, bool enabled);
     void SetCaption(std::string_view name, const std::string& caption);
+    // Writes a text that runs nothing: a value the read has just stored itself.
+    void ReplaceText(std::string_view edit, const std::string& text);
+    void SetVisible(std::string_view name, bool visible);
     // Index of the item with this text, or -1.
     int FindItem(std::string_view list, std::string_view text) const;
     const std::string& ChosenItem(std::string_view list) const;
 
-    // Run control.
+    // Run control (RunControl.cpp).
     void bStartStopClick();
     void bResetClick();
     void RunLoop();
     void WorldReset();
-    void eWidthChange();
-
-    // Presets by button name (bPresetDefault ... bPreset32mark); false if unknown.
-    bool RunPreset(std::string_view button);
-    void TestLines();
 
     // World files (WorldState.cpp): the engine's state with every control.
     // A failure is shown as a message and changes nothing. betweenFramesOfRun
@@ -125,6 +123,9 @@ class ControlModel : public Host {
     std::function<void()> RunStartHook;  // a run has read its seed, before its first frame
     std::function<void(const std::string&)> PictureNotFoundHook;  // the background is black
 
+    // Shows a message about the text of one edit (a conversion error); the
+    // front end can name the edit while the message is shown.
+    void ShowMessageAbout(std::string_view edit, const std::string& text);
     // Messages shown so far, in order.
     std::vector<std::string> MessagesShown;
     // While a message is being shown: the edit whose text raised it, or "".
@@ -155,36 +156,9 @@ class ControlModel : public Host {
     Control* Find(std::string_view name, ControlKind kind);
     void Changed(const Control& c);
 
-    // What a change of each control runs.
-    void EditChanged(const std::string& name);
-    void CheckBoxClicked(const std::string& name);
-    void ListChosenByUser(const std::string& name);
+    // What a click on a button runs (ButtonClicks.cpp).
     void ButtonClicked(const std::string& name);
-
-    // The reads of the settings, wired to their edits.
-    void ReadParameterTexts();
-    void ReadMutationText();
-    void ReadFFDiscountText();
-    void ReadBackgroundFactorTexts();
-    // Shows a read's message naming the first edit, in read order, that holds the offending text.
-    void Report(const std::optional<std::string>& message,
-                std::initializer_list<const char*> readOrder = {});
-
-    // The window's own handlers.
-    void Rebuild();
-    void cbGreenOnClick();
-    void cbTraceClick();
-    void cbEatenClick();
-    void cbImageScaleClick();
-    void cbPathClick();
-    void cbMassClick();
-    void cbAgeClick();
-    void cbMarksClick();
-    void cbHelpClick();
-    void cbDNAClick();
-    void cbMemOnClick();
     void bOpenBgClick();
-    void ChooseMemSteps(int index);
 
     // World files.
     std::vector<uint8_t> EncodeControls(bool betweenFramesOfRun) const;
@@ -198,17 +172,6 @@ class ControlModel : public Host {
     // Recording of inputs.
     void Record(InputEvent event);
     void NotePump();
-
-    // Presets.
-    void ChooseFieldSide(const char* side);
-    void PresetDefault();
-    void PresetWaves();
-    void PresetFeer();
-    void PresetBars();
-    void PresetBoot();
-    void PresetTest();
-    void Preset128();
-    void Preset32mark();
 
     World& world_;
     std::vector<std::string> order_;

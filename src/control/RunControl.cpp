@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "control/ControlModel.h"
+#include "control/ParameterReads.h"
 #include "core/NumberText.h"
 #include "display/BestView.h"
 #include "display/FieldPicture.h"
@@ -10,7 +11,6 @@
 #include "heredity/Selection.h"
 #include "persistence/GeneFile.h"
 #include "frame/Frame.h"
-#include "world/SettingsRead.h"
 #include "world/Store.h"
 
 #ifdef __linux__
@@ -50,8 +50,8 @@ void ControlModel::FormCreate() {
     world_.BestFF = 0.0f;
     world_.GenVersion = 0;
     world_.Set.FieldMask = 511;
-    eWidthChange();
-    ReadParameterTexts();
+    eWidthChange(*this);
+    ReadAllParameters(*this);
     LoadBackground(world_, "bg.bmp");
     MakeBrainPicture(world_);
     WorldReset();
@@ -81,7 +81,7 @@ void ControlModel::RunLoop() {
         const std::string seedText = Get("eRandomSeed").Text;
         const std::optional<int32_t> seed = TextToInt(seedText);
         if (!seed) {
-            Report(NotIntMessage(seedText), {"eRandomSeed"});
+            ShowMessageAbout("eRandomSeed", NotIntMessage(seedText));
             SetCaption("bStartStop", kCaptionStart);
             return;
         }
@@ -131,25 +131,14 @@ void ControlModel::WorldReset() {
     world_.WanderX = 0;
     world_.WanderY = 0;
     world_.FieldView.Fill(0);
-    ReadParameterTexts();
+    ReadAllParameters(*this);
     tbScaleChange(world_);
-    ReadBackgroundFactorTexts();
-    ReadFFDiscountText();
+    ReadParameterGroup(*this, ParameterRead::BackgroundFactors);
+    ReadParameterGroup(*this, ParameterRead::FFDiscount);
     world_.BestView.ResizeKeep(kBestViewWidth, kBestViewHeight, world_.FaceColor);
     RebuildField(world_);
     Redraw(world_, true);
     buttonHeld_ = false;
-}
-
-void ControlModel::eWidthChange() {
-    world_.FieldView.Fill(0);
-    if (world_.FieldPictureMade) RebuildField(world_);
-    ReadParameterTexts();
-    ResizeFieldPicture(world_);
-    PadBackground(world_);
-    world_.WanderX = world_.WanderY = world_.Set.FieldMask / 2;
-    SetPosition("tbTimeScale", 10);
-    DrawFieldToView(world_);
 }
 
 }  // namespace ambrel

@@ -76,9 +76,6 @@ struct World {
     int32_t WanderX = 0;
     int32_t WanderY = 0;
 
-    // Settings reads.
-    int32_t ReadDepth = 0;
-
     // Pictures. The views are what the window shows: pb, pbStat, pbBestDna.
     Picture Bg;                 // background, size of the loaded file
     Picture Field;              // (FieldMask + 1) square
