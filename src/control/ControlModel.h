@@ -41,7 +41,10 @@ inline const char* const kCaptionReset = "Reset";
 // Every control of the main window and every handler of it, free of any
 // toolkit. The Qt window mirrors it into widgets and forwards the user's input;
 // the headless runner drives it directly. A handler runs only on a real change;
-// a list item chosen from code runs nothing.
+// a list item chosen from code runs nothing. What parameters, options and
+// presets run are free functions over this interface (ParameterReads.h,
+// OptionClicks.h, Presets.h); run control, world files, mouse placement and
+// input recording own the model's run state and are its members.
 class ControlModel : public Host {
   public:
     explicit ControlModel(World& world);
@@ -103,8 +106,7 @@ class ControlModel : public Host {
     // accept sees a loaded file before anything changes and refuses it with a
     // message of its own.
     bool SaveWorld(const std::string& path, bool betweenFramesOfRun,
-                   const std::vector<WorldSection>& extra = {},
-                   const WorldProgress& progress = {});
+                   const std::vector<WorldSection>& extra = {}, const WorldProgress& progress = {});
     bool LoadWorld(const std::string& path,
                    const std::function<std::string(const LoadedWorld&)>& accept = {},
                    const WorldProgress& progress = {});

@@ -295,8 +295,6 @@ void TestLines(ControlModel& m) {
     }
 }
 
-
-
 bool RunPreset(ControlModel& m, std::string_view button) {
     if (button == "bPresetDefault")
         PresetDefault(m);

@@ -8,9 +8,9 @@
 #include "display/FieldPicture.h"
 #include "display/Graph.h"
 #include "environment/Background.h"
+#include "frame/Frame.h"
 #include "heredity/Selection.h"
 #include "persistence/GeneFile.h"
-#include "frame/Frame.h"
 #include "world/Store.h"
 
 #ifdef __linux__

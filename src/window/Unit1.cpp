@@ -23,10 +23,10 @@
 
 #include "control/ControlGlossary.h"
 #include "control/ControlModel.h"
-#include "window/QtOffscreenApp.h"
-#include "window/QtPaintBox.h"
 #include "display/Graph.h"
 #include "persistence/SafeFile.h"
+#include "window/QtOffscreenApp.h"
+#include "window/QtPaintBox.h"
 #include "world/ParameterTable.h"
 
 namespace ambrel {
@@ -330,10 +330,12 @@ void TForm1::BuildBrain() {
     const struct {
         const char* Name;
         int X, Y;
-    } checks[] = {{NameOf(&Settings::DNA), 11, 17},      {NameOf(&Settings::MemOn), 11, 34},  {NameOf(&Settings::MemRecur), 11, 50},
-                  {NameOf(&Settings::NoDirect), 11, 66}, {NameOf(&Settings::Rsfx), 11, 82},   {NameOf(&Settings::Sigm), 11, 98},
-                  {NameOf(&Settings::RBg), 153, 22},     {NameOf(&Settings::RNeig), 153, 38}, {NameOf(&Settings::RSayListen), 153, 54},
-                  {NameOf(&Settings::RFuel), 153, 70},   {NameOf(&Settings::RTime), 217, 22}, {NameOf(&Settings::RXY), 217, 38},
+    } checks[] = {{NameOf(&Settings::DNA), 11, 17},         {NameOf(&Settings::MemOn), 11, 34},
+                  {NameOf(&Settings::MemRecur), 11, 50},    {NameOf(&Settings::NoDirect), 11, 66},
+                  {NameOf(&Settings::Rsfx), 11, 82},        {NameOf(&Settings::Sigm), 11, 98},
+                  {NameOf(&Settings::RBg), 153, 22},        {NameOf(&Settings::RNeig), 153, 38},
+                  {NameOf(&Settings::RSayListen), 153, 54}, {NameOf(&Settings::RFuel), 153, 70},
+                  {NameOf(&Settings::RTime), 217, 22},      {NameOf(&Settings::RXY), 217, 38},
                   {NameOf(&Settings::RRandom), 217, 54}};
     for (const auto& c : checks) Check(g, c.Name, c.X, c.Y);
     Caption(g, "Рецепторы", 153, 8);  // a pixel up: the platform's line may be taller

@@ -141,7 +141,8 @@ const OptionParameter* FindOption(std::string_view checkBox) {
 }
 
 const NumericParameter& ParameterOf(float Settings::*member) {
-    return Required(FindRow(kNumeric, [&](const NumericParameter& p) { return p.Float == member; }));
+    return Required(
+        FindRow(kNumeric, [&](const NumericParameter& p) { return p.Float == member; }));
 }
 
 const NumericParameter& ParameterOf(int32_t Settings::*member) {
@@ -149,7 +150,8 @@ const NumericParameter& ParameterOf(int32_t Settings::*member) {
 }
 
 const OptionParameter& OptionOf(bool Settings::*member) {
-    return Required(FindRow(kOptions, [&](const OptionParameter& o) { return o.Member == member; }));
+    return Required(
+        FindRow(kOptions, [&](const OptionParameter& o) { return o.Member == member; }));
 }
 
 }  // namespace ambrel

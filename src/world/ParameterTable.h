@@ -19,14 +19,14 @@ enum class ParameterRead {
 
 // One numeric field of Settings, the control that holds its text and how it is read.
 struct NumericParameter {
-    const char* Control;      // "" for a derived field
-    const char* Caption;      // what the window writes beside it ("" for none)
-    const char* Default;      // the control's text at start (edits)
-    const char* Key;          // the field's name in dumps
-    float Settings::*Float;   // exactly one of the two is set
+    const char* Control;     // "" for a derived field
+    const char* Caption;     // what the window writes beside it ("" for none)
+    const char* Default;     // the control's text at start (a list: its chosen item)
+    const char* Key;         // the field's name in dumps
+    float Settings::*Float;  // exactly one of the two is set
     int32_t Settings::*Int;
     ParameterRead Read;
-    int ReadOrder;            // place among the texts ReadParameters converts, -1 if none
+    int ReadOrder;  // place among the texts ReadParameters converts, -1 if none
 };
 
 // One option of Settings and the check box that holds it.

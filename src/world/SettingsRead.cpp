@@ -41,8 +41,7 @@ bool ReadRow(World& world, const NumericParameter& row, const std::string& text,
 }
 
 // The field side is read as a number of cells and stored as the mask.
-bool ReadFieldSide(const std::string& text, int32_t& newSide,
-                   std::optional<std::string>& message) {
+bool ReadFieldSide(const std::string& text, int32_t& newSide, std::optional<std::string>& message) {
     int32_t side = 0;
     if (!ReadInt(text, side, message)) return false;
     if (!IsFieldSide(side)) {
