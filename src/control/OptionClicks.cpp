@@ -6,9 +6,20 @@
 #include "display/FieldPicture.h"
 #include "display/Graph.h"
 #include "environment/Background.h"
+#include "world/ParameterTable.h"
 
 namespace ambrel {
 namespace {
+
+using S = Settings;
+
+const Control& OptionControl(const ControlModel& model, bool Settings::*member) {
+    return model.Get(OptionOf(member).CheckBox);
+}
+
+const char* MemStepsList() {
+    return ParameterOf(&Settings::MemSteps).Control;
+}
 
 void Rebuild(ControlModel& model) {
     RebuildField(model.Engine());
@@ -18,7 +29,7 @@ void Rebuild(ControlModel& model) {
 // View options.
 
 void cbEatenClick(ControlModel& model) {
-    model.SetChecked("cbGreenOn", !model.Engine().Set.Eaten);
+    SetOption(model, &S::GreenOn, !model.Engine().Set.Eaten);
     Rebuild(model);
 }
 
@@ -31,15 +42,16 @@ void cbPathClick(ControlModel& model) {
     if (model.Engine().Set.Path) model.Engine().Field.Fill(0);
 }
 
+// Mass and age colourings exclude each other; with a trace one of them stays on.
 void cbMassClick(ControlModel& model) {
     const Settings& s = model.Engine().Set;
-    model.SetChecked("cbAge", s.Trace && !s.ShowMass);
+    SetOption(model, &S::ShowAge, s.Trace && !s.ShowMass);
     Rebuild(model);
 }
 
 void cbAgeClick(ControlModel& model) {
     const Settings& s = model.Engine().Set;
-    model.SetChecked("cbMass", s.Trace && !s.ShowAge);
+    SetOption(model, &S::ShowMass, s.Trace && !s.ShowAge);
     Rebuild(model);
 }
 
@@ -56,46 +68,54 @@ void cbHelpClick(ControlModel& model) {
 // Memory enabling.
 
 void cbMemOnClick(ControlModel& model) {
-    const Control& memOn = model.Get("cbMemOn");
+    const Control& memOn = OptionControl(model, &S::MemOn);
     const bool on = memOn.Enabled && memOn.Checked;
     ChooseMemSteps(model, on ? 1 : 0);
-    model.SetEnabled("cbMemSteps", on);
+    model.SetEnabled(MemStepsList(), on);
 }
 
 void cbDNAClick(ControlModel& model) {
-    model.SetEnabled("cbMemOn", model.Get("cbDNA").Checked);
+    model.SetEnabled(OptionOf(&S::MemOn).CheckBox, OptionControl(model, &S::DNA).Checked);
     cbMemOnClick(model);
 }
 
 }  // namespace
 
-void OptionClicked(ControlModel& model, const std::string& name) {
-    if (name == "cbGreenOn" || name == "cbMarkErase" || name == "cbTwo" || name == "cbBorn" ||
-        name == "cbOnlyBest" || name == "cbTrace" || name == "cbBg")
+void OptionClicked(ControlModel& model, const std::string& checkBox) {
+    const OptionParameter* option = FindOption(checkBox);
+    if (!option) {
+        if (checkBox == "cbHelp") cbHelpClick(model);
+        return;
+    }
+    const bool Settings::*m = option->Member;
+    if (m == &S::GreenOn || m == &S::MarkErase || m == &S::Two || m == &S::Born ||
+        m == &S::OnlyBest || m == &S::Trace || m == &S::Bg)
         Rebuild(model);
-    else if (name == "cbEaten")
+    else if (m == &S::Eaten)
         cbEatenClick(model);
-    else if (name == "cbImageScale")
+    else if (m == &S::ImageScale)
         cbImageScaleClick(model);
-    else if (name == "cbPath")
+    else if (m == &S::Path)
         cbPathClick(model);
-    else if (name == "cbMass")
+    else if (m == &S::ShowMass)
         cbMassClick(model);
-    else if (name == "cbAge")
+    else if (m == &S::ShowAge)
         cbAgeClick(model);
-    else if (name == "cbMarks")
+    else if (m == &S::Marks)
         cbMarksClick(model);
-    else if (name == "cbHelp")
-        cbHelpClick(model);
-    else if (name == "cbDNA")
+    else if (m == &S::DNA)
         cbDNAClick(model);
-    else if (name == "cbMemOn")
+    else if (m == &S::MemOn)
         cbMemOnClick(model);
 }
 
+void SetOption(ControlModel& model, bool Settings::*member, bool on) {
+    model.SetChecked(OptionOf(member).CheckBox, on);
+}
+
 void ChooseMemSteps(ControlModel& model, int index) {
-    model.ChooseItem("cbMemSteps", index);
-    model.Engine().Set.MemSteps = std::stoi(model.ChosenItem("cbMemSteps"));
+    model.ChooseItem(MemStepsList(), index);
+    model.Engine().Set.MemSteps = std::stoi(model.ChosenItem(MemStepsList()));
 }
 
 }  // namespace ambrel

@@ -32,10 +32,6 @@ void SetParameter(ControlModel& m, auto Settings::*member, const char* text) {
     m.SetText(ParameterOf(member).Control, text);
 }
 
-void SetOption(ControlModel& m, bool Settings::*member, bool on) {
-    m.SetChecked(OptionOf(member).CheckBox, on);
-}
-
 void WriteKindTexts(ControlModel& m, const KindTexts& t) {
     SetParameter(m, &Settings::GreenFuelInit, t.GreenFuelInit);
     SetParameter(m, &Settings::GreenFuelLoss, t.GreenFuelLoss);
@@ -133,7 +129,7 @@ void PresetBars(ControlModel& m) {
     SetOption(m, &Settings::GreenMove, off);
     SetOption(m, &Settings::DNA, on);
     SetOption(m, &Settings::PredatorOn, off);
-    ChooseMemSteps(m, m.FindItem("cbMemSteps", "1"));
+    ChooseMemSteps(m, m.FindItem(ParameterOf(&Settings::MemSteps).Control, "1"));
     SetOption(m, &Settings::GreenOn, on);
     SetOption(m, &Settings::Two, off);
     SetOption(m, &Settings::ShowMass, off);
@@ -165,7 +161,7 @@ void PresetBoot(ControlModel& m) {
     SetOption(m, &Settings::Bg, on);
     SetOption(m, &Settings::PredatorOn, off);
     SetOption(m, &Settings::Darvin, on);
-    ChooseMemSteps(m, m.FindItem("cbMemSteps", "1"));
+    ChooseMemSteps(m, m.FindItem(ParameterOf(&Settings::MemSteps).Control, "1"));
     SetOption(m, &Settings::MemOn, on);
     SetOption(m, &Settings::Rsfx, off);
     SetOption(m, &Settings::RRandom, off);
@@ -216,7 +212,7 @@ void Preset128(ControlModel& m) {
     SetOption(m, &Settings::Sigm, off);
     SetOption(m, &Settings::Rsfx, off);
     SetOption(m, &Settings::NoDirect, on);
-    ChooseMemSteps(m, m.FindItem("cbMemSteps", "1"));
+    ChooseMemSteps(m, m.FindItem(ParameterOf(&Settings::MemSteps).Control, "1"));
     SetOption(m, &Settings::RFuel, off);
     SetOption(m, &Settings::RTime, off);
     SetOption(m, &Settings::RNeig, on);
@@ -263,7 +259,7 @@ void Preset32mark(ControlModel& m) {
     SetOption(m, &Settings::Bg, on);
     SetOption(m, &Settings::PredatorOn, off);
     SetOption(m, &Settings::Darvin, on);
-    ChooseMemSteps(m, m.FindItem("cbMemSteps", "1"));
+    ChooseMemSteps(m, m.FindItem(ParameterOf(&Settings::MemSteps).Control, "1"));
     SetOption(m, &Settings::MemOn, on);
     SetOption(m, &Settings::Rsfx, off);
     SetOption(m, &Settings::RRandom, off);
