@@ -195,6 +195,24 @@ TEST_F(SettingsReadTest, FailureKeepsEarlierFieldsAndSkipsTheRest) {
     EXPECT_EQ(world.Grid(0, 1, 1), kNoCreature);
 }
 
+// The animals' breeding chance is read before their inflow, unlike the
+// record's order: a failure at one shows which fields the read had reached.
+TEST_F(SettingsReadTest, AnimalsBreedingIsReadBeforeTheirInflow) {
+    texts[&Settings::RedChild] = "x";
+    texts[&Settings::RedAdd] = "2";
+    texts[&Settings::RedFuelLoss] = "4";
+    EXPECT_TRUE(ReadParameters(world, texts).Message);
+    EXPECT_EQ(world.Set.RedFuelLoss, 4.0f);
+    EXPECT_EQ(world.Set.RedAdd, 1.0f);
+
+    texts[&Settings::RedChild] = "0,5";
+    texts[&Settings::RedAdd] = "y";
+    texts[&Settings::StepPrice] = "7";
+    EXPECT_TRUE(ReadParameters(world, texts).Message);
+    EXPECT_EQ(world.Set.RedChild, 0.5f);
+    EXPECT_EQ(world.Set.StepPrice, 5.0f);
+}
+
 TEST_F(SettingsReadTest, IntegerFieldsReportTheIntegerMessage) {
     struct Case {
         int32_t Settings::*field;
