@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "control/HelpText.h"
-#include "control/SettingsMirror.h"
+#include "control/OptionClicks.h"
+#include "control/ParameterReads.h"
 #include "frame/Redraw.h"
+#include "world/ParameterTable.h"
 
 namespace ambrel {
 
@@ -31,10 +33,21 @@ void ControlModel::AddControls() {
     auto check = [&](const char* name, const char* caption, bool on) {
         Add(name, K::CheckBox, caption).Checked = on;
     };
-    auto list = [&](const char* name, std::vector<std::string> items, int chosen) {
-        Control& c = Add(name, K::ComboBox);
+    // Parameters and options take their names, captions and defaults from
+    // the parameter table; the window order is this one.
+    auto edit = [&](auto Settings::*member) {
+        const NumericParameter& p = ParameterOf(member);
+        Add(p.Control, K::Edit, p.Default);
+    };
+    auto option = [&](bool Settings::*member) {
+        const OptionParameter& o = OptionOf(member);
+        Add(o.CheckBox, K::CheckBox, o.Caption).Checked = o.Default;
+    };
+    auto list = [&](int32_t Settings::*member, std::vector<std::string> items) {
+        const NumericParameter& p = ParameterOf(member);
+        Control& c = Add(p.Control, K::ComboBox);
         c.Items = std::move(items);
-        c.ItemIndex = chosen;
+        c.ItemIndex = int(std::find(c.Items.begin(), c.Items.end(), p.Default) - c.Items.begin());
     };
     auto trackbar = [&](const char* name, int min, int max, int position) {
         Control& c = Add(name, K::TrackBar);
@@ -51,7 +64,7 @@ void ControlModel::AddControls() {
     trackbar("tbTimeScale", 1, 200, 5);
     Add("lScaleV", K::Label, "1");
     Add("lScaleH", K::Label, "0");
-    check("cbScaleAuto", "авто масштаб", true);
+    option(&Settings::ScaleAuto);
 
     // Run area.
     Add("bStartStop", K::Button, kCaptionStart);
@@ -59,75 +72,75 @@ void ControlModel::AddControls() {
     Add("laIteration", K::Label, "0");
     Add("laBCount", K::Label, "0");
     Add("laTotalCount", K::Label, "0");
-    list("cbWidth", {"512", "256", "128", "64", "32"}, 0);
-    check("cbImageScale", "", false);
+    list(&Settings::FieldMask, {"512", "256", "128", "64", "32"});
+    option(&Settings::ImageScale);
     Add("eRandomSeed", K::Edit, "0");
 
     // Parameters.
-    Add("eRedFuelInit", K::Edit, "500,0");
-    Add("eGreenFuelInit", K::Edit, "500,0");
-    Add("eRedFuelLoss", K::Edit, "5,0");
-    Add("eGreenFuelLoss", K::Edit, "0,1");
-    Add("eRedAdd", K::Edit, "1,0");
-    Add("eGreenAdd", K::Edit, "10,0");
-    Add("eRedChild", K::Edit, "0,9");
-    Add("eGreenChild", K::Edit, "0,2");
-    Add("eMaxAge", K::Edit, "10000");
-    check("cbGreenMove", "движение", false);
-    Add("eStepPrice", K::Edit, "5,0");
-    check("cbGreenBars", "грядки", false);
-    Add("eBrainPrice", K::Edit, "1,0");
-    check("cbGreenNear", "блуждать", false);
-    check("cbPredatorOn", "Хищники", true);
-    check("cbGreenOnMarks", "обход меток", false);
+    edit(&Settings::RedFuelInit);
+    edit(&Settings::GreenFuelInit);
+    edit(&Settings::RedFuelLoss);
+    edit(&Settings::GreenFuelLoss);
+    edit(&Settings::RedAdd);
+    edit(&Settings::GreenAdd);
+    edit(&Settings::RedChild);
+    edit(&Settings::GreenChild);
+    edit(&Settings::MaxAge);
+    option(&Settings::GreenMove);
+    edit(&Settings::StepPrice);
+    option(&Settings::GreenBars);
+    edit(&Settings::BrainPrice);
+    option(&Settings::GreenNear);
+    option(&Settings::PredatorOn);
+    option(&Settings::GreenOnMarks);
     Add("laCalc1", K::Label, "0");
     Add("laCalc2", K::Label, "0");
-    Add("eMutationValue", K::Edit, "0,02");
-    check("cbMutateLoop", "разные", true);
+    edit(&Settings::MutationValue);
+    option(&Settings::MutateLoop);
 
     // Brain.
-    check("cbDNA", "вкл", true);
-    check("cbMemOn", "память", true);
-    check("cbMemRecur", "рекурсия", true);
-    check("cbNoDirect", "без прямых R->E", true);
-    check("cbRsfx", "sfx", false);
-    check("cbSigm", "сигмоида", false);
-    check("cbRBg", "фон", true);
-    check("cbRNeig", "соседи", true);
-    check("cbRSayListen", "слух", true);
-    check("cbRFuel", "масса", true);
-    check("cbRTime", "время", true);
-    check("cbRXY", "x,y", false);
-    check("cbRRandom", "random", true);
-    list("cbMemSteps", {"0", "1", "2", "4", "8", "16", "256"}, 1);
+    option(&Settings::DNA);
+    option(&Settings::MemOn);
+    option(&Settings::MemRecur);
+    option(&Settings::NoDirect);
+    option(&Settings::Rsfx);
+    option(&Settings::Sigm);
+    option(&Settings::RBg);
+    option(&Settings::RNeig);
+    option(&Settings::RSayListen);
+    option(&Settings::RFuel);
+    option(&Settings::RTime);
+    option(&Settings::RXY);
+    option(&Settings::RRandom);
+    list(&Settings::MemSteps, {"0", "1", "2", "4", "8", "16", "256"});
 
     // View.
-    check("cbGreenOn", "Зеленые", true);
-    check("cbTrace", "след", false);
-    check("cbMass", "масса", false);
-    check("cbAge", "возраст", false);
-    check("cbOnlyBest", "лучший", false);
-    check("cbPath", "рельеф", false);
-    check("cbBorn", "рождения", false);
-    check("cbEaten", "съедения", false);
-    check("cbTwo", "*2", true);
+    option(&Settings::GreenOn);
+    option(&Settings::Trace);
+    option(&Settings::ShowMass);
+    option(&Settings::ShowAge);
+    option(&Settings::OnlyBest);
+    option(&Settings::Path);
+    option(&Settings::Born);
+    option(&Settings::Eaten);
+    option(&Settings::Two);
 
     // Background.
-    check("cbBg", "вкл", true);
+    option(&Settings::Bg);
     Add("bOpenBg", K::Button, "файл ...");
-    Add("eKG", K::Edit, "-1,0");
-    Add("eKB", K::Edit, "0,7");
-    check("cbMarks", "Синие ставят метки", false);
-    check("cbMarkErase", "Метки стираются", false);
+    edit(&Settings::KG);
+    edit(&Settings::KB);
+    option(&Settings::Marks);
+    option(&Settings::MarkErase);
 
     // Selection of the best.
-    check("cbDarvin", "вкл", true);
+    option(&Settings::Darvin);
     Add("bBestClear", K::Button, "очистить");
     Add("bBestLoad", K::Button, "из файла");
     Add("bBestSave", K::Button, "в файл");
     Add("laGenVersion", K::Label, "0");
     Add("laFF", K::Label, "0");
-    Add("eFFDiscount", K::Edit, "0,9999");
+    edit(&Settings::FFDiscount);
 
     // The best creature.
     Add("laBestId", K::Label, "0");
@@ -186,7 +199,8 @@ void ControlModel::SetText(std::string_view edit, const std::string& text) {
     if (c.Text == text) return;
     c.Text = text;
     Changed(c);
-    if (c.Kind == ControlKind::Edit) EditChanged(c.Name);
+    if (c.Kind != ControlKind::Edit) return;
+    if (const NumericParameter* p = FindParameter(c.Name)) ParameterChanged(*this, *p);
 }
 
 void ControlModel::SetChecked(std::string_view checkBox, bool checked) {
@@ -194,8 +208,8 @@ void ControlModel::SetChecked(std::string_view checkBox, bool checked) {
     if (c.Checked == checked) return;
     c.Checked = checked;
     Changed(c);
-    if (bool Settings::*field = OptionField(c.Name)) world_.Set.*field = checked;
-    CheckBoxClicked(c.Name);
+    if (const OptionParameter* o = FindOption(c.Name)) world_.Set.*o->Member = checked;
+    OptionClicked(*this, c.Name);
 }
 
 void ControlModel::ChooseItem(std::string_view list, int index) {
@@ -225,6 +239,20 @@ void ControlModel::SetCaption(std::string_view name, const std::string& caption)
     Control& c = At(name);
     if (c.Text == caption) return;
     c.Text = caption;
+    Changed(c);
+}
+
+void ControlModel::ReplaceText(std::string_view edit, const std::string& text) {
+    Control& c = At(edit);
+    if (c.Text == text) return;
+    c.Text = text;
+    Changed(c);
+}
+
+void ControlModel::SetVisible(std::string_view name, bool visible) {
+    Control& c = At(name);
+    if (c.Visible == visible) return;
+    c.Visible = visible;
     Changed(c);
 }
 
@@ -273,7 +301,7 @@ bool ControlModel::UserChooseItem(std::string_view list, int index) {
     if (c->ItemIndex == index) return true;  // the item already shown: nothing runs
     c->ItemIndex = index;
     Changed(*c);
-    ListChosenByUser(c->Name);
+    if (const NumericParameter* p = FindParameter(c->Name)) ParameterChanged(*this, *p);
     return true;
 }
 
@@ -296,6 +324,12 @@ bool ControlModel::UserClick(std::string_view button) {
     if (!c || !c->Enabled) return false;
     ButtonClicked(c->Name);
     return true;
+}
+
+void ControlModel::ShowMessageAbout(std::string_view edit, const std::string& text) {
+    messageControl_ = edit;
+    ShowMessage(text);
+    messageControl_.clear();
 }
 
 void ControlModel::TimerTick() {

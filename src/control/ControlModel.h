@@ -42,7 +42,10 @@ inline const char* const kCaptionReset = "Reset";
 // Every control of the main window and every handler of it, free of any
 // toolkit. The Qt window mirrors it into widgets and forwards the user's input;
 // the headless runner drives it directly. A handler runs only on a real change;
-// a list item chosen from code runs nothing.
+// a list item chosen from code runs nothing. What parameters, options and
+// presets run are free functions over this interface (ParameterReads.h,
+// OptionClicks.h, Presets.h); run control, world files, mouse placement and
+// input recording own the model's run state and are its members.
 class ControlModel : public FrontEnd {
   public:
     explicit ControlModel(World& world);
@@ -84,20 +87,18 @@ class ControlModel : public FrontEnd {
     void SetPosition(std::string_view trackbar, int position);
     void SetEnabled(std::string_view name, bool enabled);
     void SetCaption(std::string_view name, const std::string& caption);
+    // Writes a text that runs nothing: a value the read has just stored itself.
+    void ReplaceText(std::string_view edit, const std::string& text);
+    void SetVisible(std::string_view name, bool visible);
     // Index of the item with this text, or -1.
     int FindItem(std::string_view list, std::string_view text) const;
     const std::string& ChosenItem(std::string_view list) const;
 
-    // Run control.
+    // Run control (RunControl.cpp).
     void bStartStopClick();
     void bResetClick();
     void RunLoop();
     void WorldReset();
-    void eWidthChange();
-
-    // Presets by button name (bPresetDefault ... bPreset32mark); false if unknown.
-    bool RunPreset(std::string_view button);
-    void TestLines();
 
     // World files (WorldState.cpp): the engine's state with every control.
     // A failure is shown as a message and changes nothing. betweenFramesOfRun
@@ -106,8 +107,7 @@ class ControlModel : public FrontEnd {
     // accept sees a loaded file before anything changes and refuses it with a
     // message of its own.
     bool SaveWorld(const std::string& path, bool betweenFramesOfRun,
-                   const std::vector<WorldSection>& extra = {},
-                   const WorldProgress& progress = {});
+                   const std::vector<WorldSection>& extra = {}, const WorldProgress& progress = {});
     bool LoadWorld(const std::string& path,
                    const std::function<std::string(const LoadedWorld&)>& accept = {},
                    const WorldProgress& progress = {});
@@ -126,6 +126,9 @@ class ControlModel : public FrontEnd {
     std::function<void()> RunStartHook;  // a run has read its seed, before its first frame
     std::function<void(const std::string&)> PictureNotFoundHook;  // the background is black
 
+    // Shows a message about the text of one edit (a conversion error); the
+    // front end can name the edit while the message is shown.
+    void ShowMessageAbout(std::string_view edit, const std::string& text);
     // Messages shown so far, in order.
     std::vector<std::string> MessagesShown;
     // While a message is being shown: the edit whose text raised it, or "".
@@ -161,36 +164,9 @@ class ControlModel : public FrontEnd {
     // Hands a scale trackbar's position to the engine, which draws with it.
     void ScalePositionChanged(const Control& c);
 
-    // What a change of each control runs.
-    void EditChanged(const std::string& name);
-    void CheckBoxClicked(const std::string& name);
-    void ListChosenByUser(const std::string& name);
+    // What a click on a button runs (ButtonClicks.cpp).
     void ButtonClicked(const std::string& name);
-
-    // The reads of the settings, wired to their edits.
-    void ReadParameterTexts();
-    void ReadMutationText();
-    void ReadFFDiscountText();
-    void ReadBackgroundFactorTexts();
-    // Shows a read's message naming the first edit, in read order, that holds the offending text.
-    void Report(const std::optional<std::string>& message,
-                std::initializer_list<const char*> readOrder = {});
-
-    // The window's own handlers.
-    void Rebuild();
-    void cbGreenOnClick();
-    void cbTraceClick();
-    void cbEatenClick();
-    void cbImageScaleClick();
-    void cbPathClick();
-    void cbMassClick();
-    void cbAgeClick();
-    void cbMarksClick();
-    void cbHelpClick();
-    void cbDNAClick();
-    void cbMemOnClick();
     void bOpenBgClick();
-    void ChooseMemSteps(int index);
 
     // World files.
     std::vector<uint8_t> EncodeControls(bool betweenFramesOfRun) const;
@@ -204,17 +180,6 @@ class ControlModel : public FrontEnd {
     // Recording of inputs.
     void Record(InputEvent event);
     void NotePump();
-
-    // Presets.
-    void ChooseFieldSide(const char* side);
-    void PresetDefault();
-    void PresetWaves();
-    void PresetFeer();
-    void PresetBars();
-    void PresetBoot();
-    void PresetTest();
-    void Preset128();
-    void Preset32mark();
 
     World& world_;
     std::vector<std::string> order_;

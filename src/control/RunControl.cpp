@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "control/ControlModel.h"
+#include "control/ParameterReads.h"
 #include "core/NumberText.h"
 #include "display/BestView.h"
 #include "display/FieldPicture.h"
@@ -11,7 +12,6 @@
 #include "frame/Redraw.h"
 #include "heredity/Selection.h"
 #include "persistence/GeneFile.h"
-#include "world/SettingsRead.h"
 #include "world/Store.h"
 
 #ifdef __linux__
@@ -51,8 +51,8 @@ void ControlModel::FormCreate() {
     world_.BestFF = 0.0f;
     world_.GenVersion = 0;
     world_.Set.FieldMask = 511;
-    eWidthChange();
-    ReadParameterTexts();
+    eWidthChange(*this);
+    ReadAllParameters(*this);
     LoadBackground(world_, "bg.bmp");
     MakeBrainPicture(world_);
     WorldReset();
@@ -82,7 +82,7 @@ void ControlModel::RunLoop() {
         const std::string seedText = Get("eRandomSeed").Text;
         const std::optional<int32_t> seed = TextToInt(seedText);
         if (!seed) {
-            Report(NotIntMessage(seedText), {"eRandomSeed"});
+            ShowMessageAbout("eRandomSeed", NotIntMessage(seedText));
             SetCaption("bStartStop", kCaptionStart);
             return;
         }
@@ -132,25 +132,14 @@ void ControlModel::WorldReset() {
     world_.WanderX = 0;
     world_.WanderY = 0;
     ViewsOf(world_).FieldView.Fill(0);
-    ReadParameterTexts();
+    ReadAllParameters(*this);
     tbScaleChange(world_);
-    ReadBackgroundFactorTexts();
-    ReadFFDiscountText();
+    ReadParameterGroup(*this, ParameterRead::BackgroundFactors);
+    ReadParameterGroup(*this, ParameterRead::FFDiscount);
     ViewsOf(world_).BestView.ResizeKeep(kBestViewWidth, kBestViewHeight, world_.FaceColor);
     RebuildField(world_);
     Redraw(world_, true);
     buttonHeld_ = false;
-}
-
-void ControlModel::eWidthChange() {
-    ViewsOf(world_).FieldView.Fill(0);
-    if (world_.FieldPictureMade) RebuildField(world_);
-    ReadParameterTexts();
-    ResizeFieldPicture(world_);
-    PadBackground(world_);
-    world_.WanderX = world_.WanderY = world_.Set.FieldMask / 2;
-    SetPosition("tbTimeScale", 10);
-    DrawFieldToView(world_);
 }
 
 }  // namespace ambrel

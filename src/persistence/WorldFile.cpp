@@ -40,8 +40,10 @@ constexpr int kLevel = 1;
 // A new field of Settings needs its place in the list below.
 static_assert(sizeof(Settings) == 112);
 
+// RETIRED(type) keeps the place of a field the world no longer has (a read
+// depth of the settings reads, always 0 in a saved world).
 // clang-format off
-#define AMBREL_WORLD_SCALARS(X)                                                                \
+#define AMBREL_WORLD_SCALARS(X, RETIRED)                                                       \
     X(Set.GreenFuelInit) X(Set.GreenFuelLoss) X(Set.GreenAdd) X(Set.GreenChild)                \
     X(Set.RedFuelInit) X(Set.RedFuelLoss) X(Set.RedAdd) X(Set.RedChild) X(Set.StepPrice)       \
     X(Set.BrainPrice) X(Set.MaxAge) X(Set.MutationValue) X(Set.FFDiscount) X(Set.MemSteps)     \
@@ -57,7 +59,7 @@ static_assert(sizeof(Settings) == 112);
     X(KindStats[1].FuelSum) X(KindStats[1].CarnivoreFuelSum) X(KindStats[1].Head)              \
     X(LiveCount) X(BlueCount) X(BlueTotal) X(Iteration)                                        \
     X(Best) X(BestFF) X(BestLost) X(MaxAgeSeen) X(MaxFuelSeen) X(GenVersion)                   \
-    X(BrainLoad) X(WanderX) X(WanderY) X(ReadDepth) X(FaceColor) X(FieldPictureMade)           \
+    X(BrainLoad) X(WanderX) X(WanderY) RETIRED(int32_t) X(FaceColor) X(FieldPictureMade)       \
     X(MassHistory) X(CarnHistory) X(BestFFHistory)                                             \
     X(StatX) X(BlueMassPeak) X(VScale) X(FrameSkip) X(TimerTicks) X(Painting)                  \
     X(PumpCounter) X(Current) X(WalkNext) X(DisplayedFrame)
@@ -139,7 +141,9 @@ OutSection Owned(std::string tag, std::vector<uint8_t> bytes) {
 std::vector<uint8_t> EncodeScalars(const World& world) {
     ByteWriter out;
 #define AMBREL_PUT(member) out.Put(world.member);
-    AMBREL_WORLD_SCALARS(AMBREL_PUT)
+#define AMBREL_PUT_RETIRED(type) out.Put(type{});
+    AMBREL_WORLD_SCALARS(AMBREL_PUT, AMBREL_PUT_RETIRED)
+#undef AMBREL_PUT_RETIRED
 #undef AMBREL_PUT
     out.Put(static_cast<uint8_t>(world.DefaultGene ? 1 : 0));
     if (world.DefaultGene) out.Put(*world.DefaultGene);
@@ -685,7 +689,13 @@ void DecodeScalars(const FileReader& file, World& w, WorldCheck& check) {
     const std::vector<uint8_t> bytes = file.Decode(file.Section("WRLD"));
     ByteReader in(bytes);
 #define AMBREL_GET(member) in.Into(w.member);
-    AMBREL_WORLD_SCALARS(AMBREL_GET)
+#define AMBREL_SKIP_RETIRED(type) \
+    {                             \
+        type retired{};           \
+        in.Into(retired);         \
+    }
+    AMBREL_WORLD_SCALARS(AMBREL_GET, AMBREL_SKIP_RETIRED)
+#undef AMBREL_SKIP_RETIRED
 #undef AMBREL_GET
     bool hasGene = false;
     in.Into(hasGene);
@@ -825,7 +835,9 @@ std::unique_ptr<LoadedWorld> ReadWorldFile(const std::string& path, std::string&
 void ApplyLoadedWorld(World& world, LoadedWorld& loaded) {
     World& from = *loaded.staged_;
 #define AMBREL_COPY(member) world.member = from.member;
-    AMBREL_WORLD_SCALARS(AMBREL_COPY)
+#define AMBREL_NO_COPY(type)
+    AMBREL_WORLD_SCALARS(AMBREL_COPY, AMBREL_NO_COPY)
+#undef AMBREL_NO_COPY
 #undef AMBREL_COPY
     world.DefaultGene = std::move(from.DefaultGene);
     world.Pool = std::move(from.Pool);

@@ -15,7 +15,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
 #include <QWindow>
@@ -27,6 +26,7 @@
 #include "display/Views.h"
 #include "window/QtOffscreenApp.h"
 #include "window/QtPaintBox.h"
+#include "world/ParameterTable.h"
 
 namespace ambrel {
 
@@ -134,6 +134,20 @@ QIcon FormIcon() {
     painter.setPen(Qt::white);
     painter.drawEllipse(QRect(13, 8, 16, 16));
     return QIcon(pixmap);
+}
+
+// The control of a parameter or an option, by its Settings field.
+const char* NameOf(float Settings::*member) {
+    return ParameterOf(member).Control;
+}
+const char* NameOf(int32_t Settings::*member) {
+    return ParameterOf(member).Control;
+}
+const char* NameOf(bool Settings::*member) {
+    return OptionOf(member).CheckBox;
+}
+const char* CaptionOf(auto Settings::*member) {
+    return ParameterOf(member).Caption;
 }
 
 }  // namespace
@@ -248,7 +262,7 @@ void TForm1::BuildFieldAndGraph() {
     Trackbar("tbTimeScale", Qt::Horizontal, 557, 574, 100, 25);
     PlainLabel(this, "lScaleV", 562, 651, 40);
     PlainLabel(this, "lScaleH", 660, 579, 60);
-    Check(this, "cbScaleAuto", 564, 601);
+    Check(this, NameOf(&Settings::ScaleAuto), 564, 601);
 }
 
 void TForm1::BuildRunArea() {
@@ -261,9 +275,9 @@ void TForm1::BuildRunArea() {
     Caption(this, "синих сейчас", 906, 75);
     ValueLabel(this, "laTotalCount", 825, 91, 77, 14, kNavy);
     Caption(this, "синих было", 906, 91);
-    List(this, "cbWidth", 912, 109, 57, 21);
-    Caption(this, "Размер поля", 824, 113);
-    Check(this, "cbImageScale", 971, 110);
+    List(this, NameOf(&Settings::FieldMask), 912, 109, 57, 21);
+    Caption(this, CaptionOf(&Settings::FieldMask), 824, 113);
+    Check(this, NameOf(&Settings::ImageScale), 971, 110);
     Edit(this, "eRandomSeed", 912, 131, 73, 21);
     Caption(this, "RandomSeed", 824, 134);
 }
@@ -273,38 +287,41 @@ void TForm1::BuildParameters() {
     constexpr int kAnimals = 117, kPlants = 187, kW = 59, kH = 21;
     Caption(g, "Животные", kAnimals, 14, kBlue);
     Caption(g, "Растения", kPlants, 14, kGreen);
+    auto row = [](auto Settings::*member) { return &ParameterOf(member); };
     const struct {
-        const char* Caption;
         int Top;
-        const char* Animal;
-        const char* Plant;
-    } rows[] = {{"Масса начальная", 31, "eRedFuelInit", "eGreenFuelInit"},
-                {"Расход за такт", 53, "eRedFuelLoss", "eGreenFuelLoss"},
-                {"Создать новых", 75, "eRedAdd", "eGreenAdd"},
-                {"Размножение", 97, "eRedChild", "eGreenChild"},
-                {"Макс.возраст", 119, "eMaxAge", nullptr},
-                {"Расход за движение", 141, "eStepPrice", nullptr},
-                {"Расход за мозг", 163, "eBrainPrice", nullptr}};
-    for (const auto& row : rows) {
-        Caption(g, row.Caption, 11, row.Top + 4);
-        const std::string animal = row.Animal;
-        Edit(g, row.Animal, kAnimals, row.Top, kW, kH, animal == "eRedAdd" ? kLightBlue : QColor());
-        if (row.Plant)
-            Edit(g, row.Plant, kPlants, row.Top, kW, kH,
-                 std::string(row.Plant) == "eGreenAdd" ? kLightGreen : QColor());
+        const NumericParameter* Animal;
+        const NumericParameter* Plant;
+    } rows[] = {{31, row(&Settings::RedFuelInit), row(&Settings::GreenFuelInit)},
+                {53, row(&Settings::RedFuelLoss), row(&Settings::GreenFuelLoss)},
+                {75, row(&Settings::RedAdd), row(&Settings::GreenAdd)},
+                {97, row(&Settings::RedChild), row(&Settings::GreenChild)},
+                {119, row(&Settings::MaxAge), nullptr},
+                {141, row(&Settings::StepPrice), nullptr},
+                {163, row(&Settings::BrainPrice), nullptr}};
+    // The inflow edits have backgrounds of their own.
+    const NumericParameter* redAdd = row(&Settings::RedAdd);
+    const NumericParameter* greenAdd = row(&Settings::GreenAdd);
+    for (const auto& r : rows) {
+        Caption(g, r.Animal->Caption, 11, r.Top + 4);
+        Edit(g, r.Animal->Control, kAnimals, r.Top, kW, kH,
+             r.Animal == redAdd ? kLightBlue : QColor());
+        if (r.Plant)
+            Edit(g, r.Plant->Control, kPlants, r.Top, kW, kH,
+                 r.Plant == greenAdd ? kLightGreen : QColor());
     }
-    Check(g, "cbGreenMove", kPlants, 120);
-    Check(g, "cbGreenBars", kPlants, 137);
-    Check(g, "cbGreenNear", kPlants, 154);
-    Check(g, "cbPredatorOn", kAnimals, 187, kRed);
-    Check(g, "cbGreenOnMarks", kPlants, 171);
+    Check(g, NameOf(&Settings::GreenMove), kPlants, 120);
+    Check(g, NameOf(&Settings::GreenBars), kPlants, 137);
+    Check(g, NameOf(&Settings::GreenNear), kPlants, 154);
+    Check(g, NameOf(&Settings::PredatorOn), kAnimals, 187, kRed);
+    Check(g, NameOf(&Settings::GreenOnMarks), kPlants, 171);
     Caption(g, "Срок жизни ~", 11, 207);
     ValueLabel(g, "laCalc1", kAnimals, 207, 57, kLabelHeight);
     Caption(g, "+", 178, 207);
     ValueLabel(g, "laCalc2", kPlants, 207, 57, kLabelHeight);
-    Caption(g, "Мутации", 69, 230);
-    Edit(g, "eMutationValue", kAnimals, 226, kW, kH);
-    Check(g, "cbMutateLoop", 180, 228);
+    Caption(g, CaptionOf(&Settings::MutationValue), 69, 230);
+    Edit(g, NameOf(&Settings::MutationValue), kAnimals, 226, kW, kH);
+    Check(g, NameOf(&Settings::MutateLoop), 180, 228);
 }
 
 void TForm1::BuildBrain() {
@@ -312,45 +329,47 @@ void TForm1::BuildBrain() {
     const struct {
         const char* Name;
         int X, Y;
-    } checks[] = {{"cbDNA", 11, 17},      {"cbMemOn", 11, 34},  {"cbMemRecur", 11, 50},
-                  {"cbNoDirect", 11, 66}, {"cbRsfx", 11, 82},   {"cbSigm", 11, 98},
-                  {"cbRBg", 153, 22},     {"cbRNeig", 153, 38}, {"cbRSayListen", 153, 54},
-                  {"cbRFuel", 153, 70},   {"cbRTime", 217, 22}, {"cbRXY", 217, 38},
-                  {"cbRRandom", 217, 54}};
+    } checks[] = {{NameOf(&Settings::DNA), 11, 17},         {NameOf(&Settings::MemOn), 11, 34},
+                  {NameOf(&Settings::MemRecur), 11, 50},    {NameOf(&Settings::NoDirect), 11, 66},
+                  {NameOf(&Settings::Rsfx), 11, 82},        {NameOf(&Settings::Sigm), 11, 98},
+                  {NameOf(&Settings::RBg), 153, 22},        {NameOf(&Settings::RNeig), 153, 38},
+                  {NameOf(&Settings::RSayListen), 153, 54}, {NameOf(&Settings::RFuel), 153, 70},
+                  {NameOf(&Settings::RTime), 217, 22},      {NameOf(&Settings::RXY), 217, 38},
+                  {NameOf(&Settings::RRandom), 217, 54}};
     for (const auto& c : checks) Check(g, c.Name, c.X, c.Y);
     Caption(g, "Рецепторы", 153, 8);  // a pixel up: the platform's line may be taller
-    List(g, "cbMemSteps", 224, 107, 46, 21);
-    Caption(g, "Тактов мозга", 145, 111);
+    List(g, NameOf(&Settings::MemSteps), 224, 107, 46, 21);
+    Caption(g, CaptionOf(&Settings::MemSteps), 145, 111);
 }
 
 void TForm1::BuildView() {
     QWidget* g = Group(" Вид ", 816, 152, 169, 113);
-    Check(g, "cbGreenOn", 8, 18, kGreen);
-    Check(g, "cbTrace", 8, 35);
-    Check(g, "cbMass", 8, 52);
-    Check(g, "cbAge", 8, 69);
-    Check(g, "cbOnlyBest", 8, 86);
-    Check(g, "cbPath", 80, 35);
-    Check(g, "cbBorn", 80, 52);
-    Check(g, "cbEaten", 80, 69);
-    Check(g, "cbTwo", 80, 86);
+    Check(g, NameOf(&Settings::GreenOn), 8, 18, kGreen);
+    Check(g, NameOf(&Settings::Trace), 8, 35);
+    Check(g, NameOf(&Settings::ShowMass), 8, 52);
+    Check(g, NameOf(&Settings::ShowAge), 8, 69);
+    Check(g, NameOf(&Settings::OnlyBest), 8, 86);
+    Check(g, NameOf(&Settings::Path), 80, 35);
+    Check(g, NameOf(&Settings::Born), 80, 52);
+    Check(g, NameOf(&Settings::Eaten), 80, 69);
+    Check(g, NameOf(&Settings::Two), 80, 86);
 }
 
 void TForm1::BuildBackground() {
     QWidget* g = Group(" Фон ", 816, 272, 169, 137);
-    Check(g, "cbBg", 8, 19);
+    Check(g, NameOf(&Settings::Bg), 8, 19);
     Button(g, "bOpenBg", 68, 15, 75, 22);
-    Edit(g, "eKG", 68, 48, 75, 21);
-    Caption(g, "Масса +", 8, 52, kGreen);
-    Edit(g, "eKB", 68, 70, 75, 21);
-    Caption(g, "Скорость *", 8, 74, kNavy);
-    Check(g, "cbMarks", 8, 93, kMaroon);
-    Check(g, "cbMarkErase", 8, 110);
+    Edit(g, NameOf(&Settings::KG), 68, 48, 75, 21);
+    Caption(g, CaptionOf(&Settings::KG), 8, 52, kGreen);
+    Edit(g, NameOf(&Settings::KB), 68, 70, 75, 21);
+    Caption(g, CaptionOf(&Settings::KB), 8, 74, kNavy);
+    Check(g, NameOf(&Settings::Marks), 8, 93, kMaroon);
+    Check(g, NameOf(&Settings::MarkErase), 8, 110);
 }
 
 void TForm1::BuildSelection() {
     QWidget* g = Group(" Селекция лучшего ", 816, 416, 169, 153);
-    Check(g, "cbDarvin", 11, 20);
+    Check(g, NameOf(&Settings::Darvin), 11, 20);
     Button(g, "bBestClear", 80, 19, 75, 23);
     Button(g, "bBestLoad", 80, 43, 75, 23);
     Button(g, "bBestSave", 80, 67, 75, 23);
@@ -358,8 +377,8 @@ void TForm1::BuildSelection() {
     Caption(g, "версия", 11, 94);
     ValueLabel(g, "laFF", 91, 110, 64, 14);
     Caption(g, "Масса*Возраст", 8, 110, kFuchsia);
-    Edit(g, "eFFDiscount", 96, 127, 59, 21);
-    Caption(g, "Устаревание", 11, 131);
+    Edit(g, NameOf(&Settings::FFDiscount), 96, 127, 59, 21);
+    Caption(g, CaptionOf(&Settings::FFDiscount), 11, 131);
 }
 
 void TForm1::BuildBest() {
@@ -517,85 +536,6 @@ void TForm1::Register(const char* name, QWidget* widget) {
 QWidget* TForm1::Widget(std::string_view name) const {
     auto it = widgets_.find(std::string(name));
     return it == widgets_.end() ? nullptr : it->second;
-}
-
-// Mirroring the model. Signals are blocked, so that setting a widget from the
-// model never reaches the model again: its handlers run exactly when it says.
-
-void TForm1::Mirror(const std::string& name) {
-    QWidget* widget = Widget(name);
-    if (!widget || !model_.Has(name)) return;
-    const Control& c = model_.Get(name);
-    const QSignalBlocker blocker(widget);
-    if (widget->isEnabled() != c.Enabled) widget->setEnabled(c.Enabled);
-    if (widget->isVisibleTo(this) != c.Visible) widget->setVisible(c.Visible);
-    const QString text = Q(c.Text);
-    switch (c.Kind) {
-        case ControlKind::Edit: {
-            auto* edit = static_cast<QLineEdit*>(widget);
-            if (edit->text() != text) edit->setText(text);
-            break;
-        }
-        case ControlKind::CheckBox: {
-            auto* box = static_cast<QCheckBox*>(widget);
-            if (box->text() != text) box->setText(text);
-            box->setChecked(c.Checked);
-            break;
-        }
-        case ControlKind::ComboBox: {
-            auto* list = static_cast<QComboBox*>(widget);
-            QStringList items;
-            for (const std::string& item : c.Items) items << Q(item);
-            bool same = list->count() == items.size();
-            for (int i = 0; same && i < list->count(); ++i) same = list->itemText(i) == items[i];
-            if (!same) {
-                list->clear();
-                list->addItems(items);
-            }
-            list->setCurrentIndex(c.ItemIndex);
-            break;
-        }
-        case ControlKind::TrackBar: {
-            auto* slider = static_cast<QSlider*>(widget);
-            if (slider->minimum() != c.Min || slider->maximum() != c.Max)
-                slider->setRange(c.Min, c.Max);
-            slider->setValue(c.Position);
-            break;
-        }
-        case ControlKind::Label: {
-            auto* label = static_cast<QLabel*>(widget);
-            if (label->text() != text) label->setText(text);
-            break;
-        }
-        case ControlKind::Button: {
-            auto* button = static_cast<QPushButton*>(widget);
-            if (button->text() != text) button->setText(text);
-            break;
-        }
-        case ControlKind::Memo: {
-            auto* memo = static_cast<QPlainTextEdit*>(widget);
-            if (memo->toPlainText() != text) memo->setPlainText(text);
-            break;
-        }
-    }
-}
-
-void TForm1::MirrorAll() {
-    for (const std::string& name : model_.Names()) Mirror(name);
-    RefreshViews();
-}
-
-void TForm1::RefreshViews() {
-    pb_->update();
-    pbStat_->update();
-    pbBestDna_->update();
-    for (const auto& refreshed : ViewsRefreshed) refreshed();
-}
-
-void TForm1::AfterUserAction(const std::string& name) {
-    // A refused change (a disabled control, say) puts the widget back.
-    Mirror(name);
-    RefreshViews();
 }
 
 // Platform pieces.

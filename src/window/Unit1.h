@@ -41,7 +41,7 @@ class TForm1 : public QWidget {
     QWidget* Widget(std::string_view name) const;
     QTimer* Timer1() const { return timer1_; }
 
-    // Brings one widget, or all of them, in line with the model.
+    // Brings one widget, or all of them, in line with the model (FormMirror.cpp).
     void Mirror(const std::string& name);
     void MirrorAll();
     // Schedules a repaint of the three paint boxes and of every further view.

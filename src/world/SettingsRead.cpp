@@ -34,29 +34,34 @@ bool IsFieldSide(int32_t side) {
     return side == 32 || side == 64 || side == 128 || side == 256 || side == 512;
 }
 
-bool ConvertAll(Settings& s, const ParameterTexts& t, int32_t& newSide,
-                std::optional<std::string>& message) {
-    if (!ReadFloat(t.GreenFuelInit, s.GreenFuelInit, message)) return false;
-    if (!ReadFloat(t.GreenFuelLoss, s.GreenFuelLoss, message)) return false;
-    if (!ReadFloat(t.GreenAdd, s.GreenAdd, message)) return false;
-    if (!ReadFloat(t.GreenChild, s.GreenChild, message)) return false;
-    if (!ReadFloat(t.RedFuelInit, s.RedFuelInit, message)) return false;
-    if (!ReadFloat(t.RedFuelLoss, s.RedFuelLoss, message)) return false;
-    if (!ReadFloat(t.RedChild, s.RedChild, message)) return false;
-    if (!ReadFloat(t.RedAdd, s.RedAdd, message)) return false;
-    if (!ReadFloat(t.StepPrice, s.StepPrice, message)) return false;
-    if (!ReadFloat(t.BrainPrice, s.BrainPrice, message)) return false;
-    if (!ReadInt(t.MaxAge, s.MaxAge, message)) return false;
-    if (!ReadFloat(t.MutationValue, s.MutationValue, message)) return false;
-    if (!ReadInt(t.MemSteps, s.MemSteps, message)) return false;
+bool ReadRow(World& world, const NumericParameter& row, const std::string& text,
+             std::optional<std::string>& message) {
+    return row.Float ? ReadFloat(text, world.Set.*row.Float, message)
+                     : ReadInt(text, world.Set.*row.Int, message);
+}
+
+// The field side is read as a number of cells and stored as the mask.
+bool ReadFieldSide(const std::string& text, int32_t& newSide, std::optional<std::string>& message) {
     int32_t side = 0;
-    if (!ReadInt(t.FieldSide, side, message)) return false;
+    if (!ReadInt(text, side, message)) return false;
     if (!IsFieldSide(side)) {
-        message = NotIntMessage(t.FieldSide);
+        message = NotIntMessage(text);
         return false;
     }
     newSide = side;
-    s.FieldMask = side - 1;
+    return true;
+}
+
+bool ConvertAll(World& world, const ParameterTexts& t, int32_t& newSide,
+                std::optional<std::string>& message) {
+    for (const NumericParameter* row : ParametersInReadOrder()) {
+        if (row->Read != ParameterRead::FieldSide) {
+            if (!ReadRow(world, *row, t[*row], message)) return false;
+        } else {
+            if (!ReadFieldSide(t[*row], newSide, message)) return false;
+            world.Set.*row->Int = newSide - 1;
+        }
+    }
     return true;
 }
 
@@ -95,13 +100,10 @@ void SetDerivedValues(Settings& s, ReadOutcome& out) {
 
 ReadOutcome ReadParameters(World& world, const ParameterTexts& texts) {
     ReadOutcome out;
-    if (world.ReadDepth > 0) return out;
-    ReadDepthGuard depth(world);
-    out.Ran = true;
     Settings& s = world.Set;
     const int32_t oldSide = s.FieldMask + 1;
     int32_t newSide = oldSide;
-    if (!ConvertAll(s, texts, newSide, out.Message)) return out;
+    if (!ConvertAll(world, texts, newSide, out.Message)) return out;
 
     if (newSide != oldSide) {
         s.GreenAdd = RescaleRate(s.GreenAdd, newSide, oldSide);
@@ -115,23 +117,18 @@ ReadOutcome ReadParameters(World& world, const ParameterTexts& texts) {
     return out;
 }
 
+std::optional<std::string> ReadParameterGroup(World& world, ParameterRead read,
+                                              const ParameterTexts& texts) {
+    std::optional<std::string> message;
+    for (const NumericParameter* row : ParametersOfRead(read))
+        if (!ReadRow(world, *row, texts[*row], message)) break;
+    return message;
+}
+
 std::optional<std::string> ReadMutationValue(World& world, const std::string& text) {
-    std::optional<std::string> message;
-    ReadFloat(text, world.Set.MutationValue, message);
-    return message;
-}
-
-std::optional<std::string> ReadFFDiscount(World& world, const std::string& text) {
-    std::optional<std::string> message;
-    ReadFloat(text, world.Set.FFDiscount, message);
-    return message;
-}
-
-std::optional<std::string> ReadBackgroundFactors(World& world, const std::string& kgText,
-                                                 const std::string& kbText) {
-    std::optional<std::string> message;
-    if (ReadFloat(kgText, world.Set.KG, message)) ReadFloat(kbText, world.Set.KB, message);
-    return message;
+    ParameterTexts texts;
+    texts[&Settings::MutationValue] = text;
+    return ReadParameterGroup(world, ParameterRead::MutationValue, texts);
 }
 
 }  // namespace ambrel

@@ -72,9 +72,6 @@ struct World {
     int32_t WanderX = 0;
     int32_t WanderY = 0;
 
-    // Settings reads.
-    int32_t ReadDepth = 0;
-
     // Pictures.
     Picture Bg;          // background, size of the loaded file
     Picture Field;       // (FieldMask + 1) square

@@ -436,11 +436,20 @@ TEST_F(FrameTest, EmptiedGridIsRefilledByTheTurnsThatFollow) {
 TEST_F(FrameTest, FieldSizeChangedAtAPumpPointAppliesToTheRestOfTheFrame) {
     // The oldest green, last in the walk, dies on the smaller field.
     for (int i = 0; i < 15; ++i) Place(kKindGreen, 500 - 20 * i, 500, i == 0 ? 0.05f : 100.0f);
-    const ParameterTexts texts{"500,0", "0,0", "0,0", "0,2",   "500,0", "0,0", "0,9",
-                               "0,0",   "5,0", "1,0", "10000", "0,02",  "1",   "256"};
+    ParameterTexts texts;
+    for (const NumericParameter* row : ParametersInReadOrder()) texts[*row] = "0,0";
+    texts[&Settings::GreenFuelInit] = texts[&Settings::RedFuelInit] = "500,0";
+    texts[&Settings::GreenChild] = "0,2";
+    texts[&Settings::RedChild] = "0,9";
+    texts[&Settings::StepPrice] = "5,0";
+    texts[&Settings::BrainPrice] = "1,0";
+    texts[&Settings::MaxAge] = "10000";
+    texts[&Settings::MutationValue] = "0,02";
+    texts[&Settings::MemSteps] = "1";
+    texts[&Settings::FieldMask] = "256";
     host.OnPump = [&](World& world) {
         if (world.Current == kNoCreature || world.Set.FieldMask == 255) return;
-        ASSERT_TRUE(ReadParameters(world, texts).Ran);
+        ASSERT_FALSE(ReadParameters(world, texts).Message);
         ResizeFieldPicture(world);
     };
 

@@ -44,14 +44,24 @@ TEST_F(Movement, FeedingFromTheGreenChannelBeforeTheMove) {
 
 TEST_F(Movement, BrainCostOnlyAboveOneUnitOfFuel) {
     // Effector 36 does nothing but think: 125 * 127 = 15875 of load, no step.
+    // One unit of load costs BrainPrice / (112 * 36 * 125) of fuel.
     world.Set.Bg = false;
-    world.Set.BrainPrice = 50.0f;
+    constexpr double kPerLoad = 1.0 / 112 / 36 / 125;
     struct Case {
-        float fuel;
+        float fuel, price;
         double after;
     };
-    for (const Case k :
-         {Case{1.0f, 1.0}, Case{1.01f, 1.01 - 15875.0 / 112 / 36 / 125 * 50}, Case{0.5f, 0.5}}) {
+    const Case cases[] = {
+        {1.0f, 50.0f, 1.0},                          // at one unit: free
+        {0.5f, 50.0f, 0.5},                          // below: free
+        {10.0f, 1.0f, 10.0 - 15875 * kPerLoad},      // above: the load at the price
+        {10.0f, 2.0f, 10.0 - 2 * 15875 * kPerLoad},  // twice the price, twice the charge
+        // The whole charge is taken even when it leaves the fuel below zero.
+        {1.01f, 50.0f, 1.01 - 50 * 15875 * kPerLoad},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "fuel " << k.fuel << " price " << k.price);
+        world.Set.BrainPrice = k.price;
         Creature& c = AddBlue(100, 200, k.fuel);
         StartTurn(c);
         c.Dna[36][63] = 127;
@@ -60,11 +70,11 @@ TEST_F(Movement, BrainCostOnlyAboveOneUnitOfFuel) {
         world.BrainLoad = 123456789;
         MoveAndFeed(world, c);
         EXPECT_EQ(world.BrainLoad, 15875);
-        EXPECT_NEAR(c.Fuel, k.after, 1e-6) << "fuel " << k.fuel;
+        EXPECT_NEAR(c.Fuel, k.after, 1e-6);
+        EXPECT_EQ(c.Fuel < 0.0f, k.after < 0.0);
         EXPECT_EQ(c.CellX, 100);
         EXPECT_EQ(c.CellY, 200);
     }
-    EXPECT_LT(1.01 - 15875.0 / 112 / 36 / 125 * 50, 0.0) << "the charge may drive fuel below 0";
 }
 
 TEST_F(Movement, BrainMoveDerivesTheCellFromTheWrappedPosition) {

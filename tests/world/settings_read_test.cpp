@@ -11,20 +11,20 @@ namespace {
 
 ParameterTexts DefaultTexts() {
     ParameterTexts t;
-    t.GreenFuelInit = "500,0";
-    t.GreenFuelLoss = "0,1";
-    t.GreenAdd = "10,0";
-    t.GreenChild = "0,2";
-    t.RedFuelInit = "500,0";
-    t.RedFuelLoss = "5,0";
-    t.RedChild = "0,9";
-    t.RedAdd = "1,0";
-    t.StepPrice = "5,0";
-    t.BrainPrice = "1,0";
-    t.MaxAge = "10000";
-    t.MutationValue = "0,02";
-    t.MemSteps = "1";
-    t.FieldSide = "512";
+    t[&Settings::GreenFuelInit] = "500,0";
+    t[&Settings::GreenFuelLoss] = "0,1";
+    t[&Settings::GreenAdd] = "10,0";
+    t[&Settings::GreenChild] = "0,2";
+    t[&Settings::RedFuelInit] = "500,0";
+    t[&Settings::RedFuelLoss] = "5,0";
+    t[&Settings::RedChild] = "0,9";
+    t[&Settings::RedAdd] = "1,0";
+    t[&Settings::StepPrice] = "5,0";
+    t[&Settings::BrainPrice] = "1,0";
+    t[&Settings::MaxAge] = "10000";
+    t[&Settings::MutationValue] = "0,02";
+    t[&Settings::MemSteps] = "1";
+    t[&Settings::FieldMask] = "512";
     return t;
 }
 
@@ -38,16 +38,13 @@ class SettingsReadTest : public ::testing::Test {
     World world;
     ParameterTexts texts = DefaultTexts();
 
-    // What the window does with a write-back: set the edit while the guard is up.
+    // What the window does with a write-back: show the texts, reading nothing.
     void WriteBack(const ReadOutcome& out) {
-        ReadDepthGuard guard(world);
-        if (out.GreenAddText) texts.GreenAdd = *out.GreenAddText;
-        EXPECT_FALSE(ReadParameters(world, texts).Ran);
-        if (out.RedAddText) texts.RedAdd = *out.RedAddText;
-        EXPECT_FALSE(ReadParameters(world, texts).Ran);
+        if (out.GreenAddText) texts[&Settings::GreenAdd] = *out.GreenAddText;
+        if (out.RedAddText) texts[&Settings::RedAdd] = *out.RedAddText;
     }
     ReadOutcome ChangeSide(const char* side) {
-        texts.FieldSide = side;
+        texts[&Settings::FieldMask] = side;
         const ReadOutcome out = ReadParameters(world, texts);
         WriteBack(out);
         return out;
@@ -56,7 +53,6 @@ class SettingsReadTest : public ::testing::Test {
 
 TEST_F(SettingsReadTest, DefaultsGiveTheLifetimesAndInflows) {
     const ReadOutcome out = ReadParameters(world, texts);
-    EXPECT_TRUE(out.Ran);
     EXPECT_FALSE(out.Message);
     EXPECT_EQ(out.Calc1, "45,5");
     EXPECT_EQ(out.Calc2, "454,5");
@@ -65,11 +61,20 @@ TEST_F(SettingsReadTest, DefaultsGiveTheLifetimesAndInflows) {
     EXPECT_EQ(world.Set.GreenInflow, 25000.0f);
     EXPECT_EQ(world.Set.TotalInflow, 500.0f);
     EXPECT_EQ(world.Set.FieldMask, 511);
-    EXPECT_EQ(world.ReadDepth, 0);
 }
 
 TEST_F(SettingsReadTest, EveryFieldTakesItsOwnText) {
-    texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "256", "512"};
+    const std::pair<float Settings::*, const char*> floats[] = {
+        {&Settings::GreenFuelInit, "1"}, {&Settings::GreenFuelLoss, "2"},
+        {&Settings::GreenAdd, "3"},      {&Settings::GreenChild, "4"},
+        {&Settings::RedFuelInit, "5"},   {&Settings::RedFuelLoss, "6"},
+        {&Settings::RedChild, "7"},      {&Settings::RedAdd, "8"},
+        {&Settings::StepPrice, "9"},     {&Settings::BrainPrice, "10"},
+        {&Settings::MutationValue, "12"}};
+    for (const auto& [member, text] : floats) texts[member] = text;
+    texts[&Settings::MaxAge] = "11";
+    texts[&Settings::MemSteps] = "256";
+    texts[&Settings::FieldMask] = "512";
     ASSERT_FALSE(ReadParameters(world, texts).Message);
     const Settings& s = world.Set;
     EXPECT_EQ(s.GreenFuelInit, 1.0f);
@@ -87,18 +92,6 @@ TEST_F(SettingsReadTest, EveryFieldTakesItsOwnText) {
     EXPECT_EQ(s.MemSteps, 256);
 }
 
-TEST_F(SettingsReadTest, ReentryReadsNothing) {
-    world.ReadDepth = 1;
-    texts.GreenFuelInit = "1,0";
-    world.Grid(0, 3, 3) = 7;
-    const ReadOutcome out = ReadParameters(world, texts);
-    EXPECT_FALSE(out.Ran);
-    EXPECT_FALSE(out.Calc1);
-    EXPECT_EQ(world.Set.GreenFuelInit, 500.0f);
-    EXPECT_EQ(world.Grid(0, 3, 3), 7u);
-    EXPECT_EQ(world.ReadDepth, 1);
-}
-
 TEST_F(SettingsReadTest, HalvingAndRestoringTheSideRescalesInflows) {
     ReadOutcome out = ChangeSide("256");
     EXPECT_EQ(world.Set.FieldMask, 255);
@@ -106,7 +99,6 @@ TEST_F(SettingsReadTest, HalvingAndRestoringTheSideRescalesInflows) {
     EXPECT_EQ(world.Set.RedAdd, 0.25f);
     EXPECT_EQ(out.GreenAddText, "2,500");
     EXPECT_EQ(out.RedAddText, "0,250");
-    EXPECT_EQ(world.ReadDepth, 0);
 
     out = ChangeSide("512");
     EXPECT_EQ(world.Set.GreenAdd, 10.0f);
@@ -128,7 +120,7 @@ TEST_F(SettingsReadTest, ShrinkingTo32KeepsTheExactRateUntilTheNextRead) {
     EXPECT_EQ(out.GreenAddText, "0,039");
     EXPECT_EQ(out.RedAddText, "0,004");
 
-    ASSERT_TRUE(ReadParameters(world, texts).Ran);  // the texts now hold the write-back
+    ASSERT_FALSE(ReadParameters(world, texts).Message);  // the texts now hold the write-back
     EXPECT_EQ(world.Set.GreenAdd, 0.039f);
     EXPECT_EQ(world.Set.RedAdd, 0.004f);
 }
@@ -165,19 +157,18 @@ TEST_F(SettingsReadTest, ReadWithoutSizeChangeEmptiesTheGridButKeepsCells) {
 TEST_F(SettingsReadTest, FailureKeepsEarlierFieldsAndSkipsTheRest) {
     ReadParameters(world, texts);
     world.Grid(0, 1, 1) = 5;
-    texts.GreenFuelInit = "100";
-    texts.GreenFuelLoss = "0,5";
-    texts.GreenAdd = "4";
-    texts.GreenChild = "0,3";
-    texts.RedFuelInit = "200";
-    texts.RedFuelLoss = "";
-    texts.RedChild = "0,1";
-    texts.MaxAge = "77";
-    texts.FieldSide = "256";
+    texts[&Settings::GreenFuelInit] = "100";
+    texts[&Settings::GreenFuelLoss] = "0,5";
+    texts[&Settings::GreenAdd] = "4";
+    texts[&Settings::GreenChild] = "0,3";
+    texts[&Settings::RedFuelInit] = "200";
+    texts[&Settings::RedFuelLoss] = "";
+    texts[&Settings::RedChild] = "0,1";
+    texts[&Settings::MaxAge] = "77";
+    texts[&Settings::FieldMask] = "256";
 
     const ReadOutcome out = ReadParameters(world, texts);
 
-    EXPECT_TRUE(out.Ran);
     EXPECT_EQ(out.Message, "'' is not a valid floating point value");
     const Settings& s = world.Set;
     EXPECT_EQ(s.GreenFuelInit, 100.0f);
@@ -193,9 +184,8 @@ TEST_F(SettingsReadTest, FailureKeepsEarlierFieldsAndSkipsTheRest) {
     EXPECT_FALSE(out.Calc1);
     EXPECT_FALSE(out.GreenAddText);
     EXPECT_EQ(world.Grid(0, 1, 1), 5u);
-    EXPECT_EQ(world.ReadDepth, 0);
 
-    texts.RedFuelLoss = "5";
+    texts[&Settings::RedFuelLoss] = "5";
     const ReadOutcome retry = ReadParameters(world, texts);
     EXPECT_FALSE(retry.Message);
     EXPECT_EQ(s.RedChild, 0.1f);
@@ -205,21 +195,37 @@ TEST_F(SettingsReadTest, FailureKeepsEarlierFieldsAndSkipsTheRest) {
     EXPECT_EQ(world.Grid(0, 1, 1), kNoCreature);
 }
 
+// The animals' breeding chance is read before their inflow, unlike the
+// record's order: a failure at one shows which fields the read had reached.
+TEST_F(SettingsReadTest, AnimalsBreedingIsReadBeforeTheirInflow) {
+    texts[&Settings::RedChild] = "x";
+    texts[&Settings::RedAdd] = "2";
+    texts[&Settings::RedFuelLoss] = "4";
+    EXPECT_TRUE(ReadParameters(world, texts).Message);
+    EXPECT_EQ(world.Set.RedFuelLoss, 4.0f);
+    EXPECT_EQ(world.Set.RedAdd, 1.0f);
+
+    texts[&Settings::RedChild] = "0,5";
+    texts[&Settings::RedAdd] = "y";
+    texts[&Settings::StepPrice] = "7";
+    EXPECT_TRUE(ReadParameters(world, texts).Message);
+    EXPECT_EQ(world.Set.RedChild, 0.5f);
+    EXPECT_EQ(world.Set.StepPrice, 5.0f);
+}
+
 TEST_F(SettingsReadTest, IntegerFieldsReportTheIntegerMessage) {
     struct Case {
-        std::string ParameterTexts::*field;
+        int32_t Settings::*field;
         const char* text;
     };
     const Case cases[] = {
-        {&ParameterTexts::MaxAge, "10,5"},
-        {&ParameterTexts::MemSteps, "x"},
-        {&ParameterTexts::FieldSide, ""},
-        {&ParameterTexts::FieldSide, "1024"},  // no such item: would leave the 512 Grid
-        {&ParameterTexts::FieldSide, "0"},
+        {&Settings::MaxAge, "10,5"},    {&Settings::MemSteps, "x"}, {&Settings::FieldMask, ""},
+        {&Settings::FieldMask, "1024"},  // no such item: would leave the 512 Grid
+        {&Settings::FieldMask, "0"},
     };
     for (const Case& c : cases) {
         ParameterTexts t = DefaultTexts();
-        t.*c.field = c.text;
+        t[c.field] = c.text;
         const ReadOutcome out = ReadParameters(world, t);
         EXPECT_EQ(out.Message, NotIntMessage(c.text)) << c.text;
         EXPECT_EQ(world.Set.FieldMask, 511) << c.text;
@@ -227,40 +233,47 @@ TEST_F(SettingsReadTest, IntegerFieldsReportTheIntegerMessage) {
 }
 
 TEST_F(SettingsReadTest, ZeroLossesGiveZeroLabelsAndLines) {
-    texts.RedFuelLoss = "0";
-    texts.BrainPrice = "0";
-    texts.StepPrice = "0";
+    texts[&Settings::RedFuelLoss] = "0";
+    texts[&Settings::BrainPrice] = "0";
+    texts[&Settings::StepPrice] = "0";
     ReadOutcome out = ReadParameters(world, texts);
     EXPECT_EQ(out.Calc1, "0");
     EXPECT_EQ(out.Calc2, "0");
     EXPECT_EQ(world.Set.TotalInflow, 0.0f);
 
     texts = DefaultTexts();
-    texts.RedFuelLoss = "2";
-    texts.BrainPrice = "-2";
-    texts.StepPrice = "0";
+    texts[&Settings::RedFuelLoss] = "2";
+    texts[&Settings::BrainPrice] = "-2";
+    texts[&Settings::StepPrice] = "0";
     out = ReadParameters(world, texts);
     EXPECT_EQ(out.Calc1, "0");
 
     texts = DefaultTexts();
-    texts.RedAdd = "0";
+    texts[&Settings::RedAdd] = "0";
     out = ReadParameters(world, texts);
     EXPECT_EQ(out.Calc1, "45,5");
     EXPECT_EQ(out.Calc2, "0");
     EXPECT_EQ(world.Set.TotalInflow, float(5000.0 / 11));
 
     texts = DefaultTexts();
-    texts.GreenFuelLoss = "0";
+    texts[&Settings::GreenFuelLoss] = "0";
     ReadParameters(world, texts);
     EXPECT_EQ(world.Set.GreenInflow, 0.0f);
 }
 
 TEST_F(SettingsReadTest, MemoryStepsTakeTheChosenItem) {
     for (const auto& [item, steps] : {std::pair{"256", 256}, {"0", 0}, {"16", 16}}) {
-        texts.MemSteps = item;
+        texts[&Settings::MemSteps] = item;
         ReadParameters(world, texts);
         EXPECT_EQ(world.Set.MemSteps, steps);
     }
+}
+
+std::optional<std::string> ReadOne(World& world, ParameterRead read, float Settings::*member,
+                                   const char* text) {
+    ParameterTexts texts;
+    texts[member] = text;
+    return ReadParameterGroup(world, read, texts);
 }
 
 TEST(SingleReadTest, StoreOnSuccessAndKeepOnFailure) {
@@ -270,23 +283,30 @@ TEST(SingleReadTest, StoreOnSuccessAndKeepOnFailure) {
     EXPECT_EQ(ReadMutationValue(world, "-"), "'-' is not a valid floating point value");
     EXPECT_EQ(world.Set.MutationValue, 0.5f);
 
-    EXPECT_FALSE(ReadFFDiscount(world, "0.99"));
+    EXPECT_FALSE(ReadOne(world, ParameterRead::FFDiscount, &Settings::FFDiscount, "0.99"));
     EXPECT_EQ(world.Set.FFDiscount, 0.99f);
-    EXPECT_TRUE(ReadFFDiscount(world, "1,2,3"));
+    EXPECT_TRUE(ReadOne(world, ParameterRead::FFDiscount, &Settings::FFDiscount, "1,2,3"));
     EXPECT_EQ(world.Set.FFDiscount, 0.99f);
+    EXPECT_EQ(world.Set.MutationValue, 0.5f);  // one field per single read
 }
 
 TEST(SingleReadTest, BackgroundFactorsReadGreenThenBlue) {
     World world;
-    EXPECT_FALSE(ReadBackgroundFactors(world, "0,02", "0,5"));
+    auto read = [&](const char* kg, const char* kb) {
+        ParameterTexts texts;
+        texts[&Settings::KG] = kg;
+        texts[&Settings::KB] = kb;
+        return ReadParameterGroup(world, ParameterRead::BackgroundFactors, texts);
+    };
+    EXPECT_FALSE(read("0,02", "0,5"));
     EXPECT_EQ(world.Set.KG, 0.02f);
     EXPECT_EQ(world.Set.KB, 0.5f);
 
-    EXPECT_EQ(ReadBackgroundFactors(world, "x", "0,1"), "'x' is not a valid floating point value");
+    EXPECT_EQ(read("x", "0,1"), "'x' is not a valid floating point value");
     EXPECT_EQ(world.Set.KG, 0.02f);
     EXPECT_EQ(world.Set.KB, 0.5f);
 
-    EXPECT_EQ(ReadBackgroundFactors(world, "3", "y"), "'y' is not a valid floating point value");
+    EXPECT_EQ(read("3", "y"), "'y' is not a valid floating point value");
     EXPECT_EQ(world.Set.KG, 3.0f);
     EXPECT_EQ(world.Set.KB, 0.5f);
 }

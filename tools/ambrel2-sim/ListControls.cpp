@@ -2,6 +2,7 @@
 
 #include "control/ControlGlossary.h"
 #include "control/ControlModel.h"
+#include "world/ParameterTable.h"
 
 namespace ambrel::sim {
 namespace {
@@ -44,6 +45,12 @@ std::string Join(const std::vector<std::string>& items) {
     return text;
 }
 
+// The seed and the table's integer fields take whole numbers only.
+bool IsIntegerEdit(const std::string& name) {
+    const NumericParameter* p = FindParameter(name);
+    return p ? p->Int != nullptr : name == "eRandomSeed";
+}
+
 struct Row {
     std::string Name, Kind, Caption, Default, Values, Meaning;
 };
@@ -63,7 +70,7 @@ Row RowOf(const ControlModel& model, const ControlGlossaryEntry& e) {
     switch (c.Kind) {
         case ControlKind::Edit:
             r.Default = "\"" + c.Text + "\"";
-            r.Values = r.Name == "eMaxAge" || r.Name == "eRandomSeed" ? "integer" : "decimal";
+            r.Values = IsIntegerEdit(r.Name) ? "integer" : "decimal";
             break;
         case ControlKind::CheckBox:
             r.Default = c.Checked ? "on" : "off";

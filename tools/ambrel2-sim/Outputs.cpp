@@ -7,9 +7,9 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "control/SettingsMirror.h"
 #include "core/SafeFile.h"
 #include "platform/QtImageIO.h"
+#include "world/ParameterTable.h"
 #include "world/Store.h"
 
 namespace ambrel::sim {
@@ -26,34 +26,16 @@ std::string FloatText(float value) {
     return ec == std::errc() ? std::string(buf, end) : "nan";
 }
 
-// Every field of Settings (19 numbers, 34 options) has its key below; a new
-// field needs one too.
-static_assert(sizeof(Settings) == 112, "a Settings field without a dump key");
-
+// Every field of Settings under its table key, in the order of the record.
 Json SettingsJson(const Settings& s) {
     Json j;
-    j["GreenFuelInit"] = s.GreenFuelInit;
-    j["GreenFuelLoss"] = s.GreenFuelLoss;
-    j["GreenAdd"] = s.GreenAdd;
-    j["GreenChild"] = s.GreenChild;
-    j["RedFuelInit"] = s.RedFuelInit;
-    j["RedFuelLoss"] = s.RedFuelLoss;
-    j["RedAdd"] = s.RedAdd;
-    j["RedChild"] = s.RedChild;
-    j["StepPrice"] = s.StepPrice;
-    j["BrainPrice"] = s.BrainPrice;
-    j["MaxAge"] = s.MaxAge;
-    j["MutationValue"] = s.MutationValue;
-    j["FFDiscount"] = s.FFDiscount;
-    j["MemSteps"] = s.MemSteps;
-    j["KG"] = s.KG;
-    j["KB"] = s.KB;
-    j["FieldMask"] = s.FieldMask;
-    j["GreenInflow"] = s.GreenInflow;
-    j["TotalInflow"] = s.TotalInflow;
-    int count = 0;
-    const OptionBinding* options = OptionBindings(count);
-    for (int i = 0; i < count; ++i) j[options[i].Field] = s.*options[i].Member;
+    for (const NumericParameter& p : NumericParameters()) {
+        if (p.Float)
+            j[p.Key] = s.*p.Float;
+        else
+            j[p.Key] = s.*p.Int;
+    }
+    for (const OptionParameter& o : OptionParameters()) j[o.Key] = s.*o.Member;
     return j;
 }
 

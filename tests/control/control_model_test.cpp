@@ -2,32 +2,154 @@
 #include <filesystem>
 
 #include "control/ControlFixture.h"
-#include "control/SettingsMirror.h"
 #include "display/Views.h"
 #include "world/Store.h"
 
 namespace ambrel::testing {
 namespace {
 
-using WindowTest = ControlFixture;
+using ControlModelTest = ControlFixture;
 
-TEST_F(WindowTest, EveryCheckBoxWritesItsOptionBeforeItsClickHandling) {
-    int count = 0;
-    const OptionBinding* options = OptionBindings(count);
-    ASSERT_EQ(count, 34);
-    for (int i = 0; i < count; ++i) {
-        const OptionBinding& o = options[i];
+// The binding of every check box, written out: box, option, its default.
+struct OptionPair {
+    const char* CheckBox;
+    bool Settings::*Member;
+    bool Default;
+};
+
+const OptionPair kOptionPairs[] = {
+    {"cbBg", &Settings::Bg, true},
+    {"cbTrace", &Settings::Trace, false},
+    {"cbAge", &Settings::ShowAge, false},
+    {"cbMass", &Settings::ShowMass, false},
+    {"cbTwo", &Settings::Two, true},
+    {"cbGreenOn", &Settings::GreenOn, true},
+    {"cbPath", &Settings::Path, false},
+    {"cbEaten", &Settings::Eaten, false},
+    {"cbBorn", &Settings::Born, false},
+    {"cbOnlyBest", &Settings::OnlyBest, false},
+    {"cbGreenMove", &Settings::GreenMove, false},
+    {"cbGreenBars", &Settings::GreenBars, false},
+    {"cbGreenNear", &Settings::GreenNear, false},
+    {"cbGreenOnMarks", &Settings::GreenOnMarks, false},
+    {"cbPredatorOn", &Settings::PredatorOn, true},
+    {"cbMutateLoop", &Settings::MutateLoop, true},
+    {"cbMarks", &Settings::Marks, false},
+    {"cbMarkErase", &Settings::MarkErase, false},
+    {"cbDarvin", &Settings::Darvin, true},
+    {"cbDNA", &Settings::DNA, true},
+    {"cbMemOn", &Settings::MemOn, true},
+    {"cbMemRecur", &Settings::MemRecur, true},
+    {"cbNoDirect", &Settings::NoDirect, true},
+    {"cbRsfx", &Settings::Rsfx, false},
+    {"cbSigm", &Settings::Sigm, false},
+    {"cbRXY", &Settings::RXY, false},
+    {"cbRRandom", &Settings::RRandom, true},
+    {"cbRTime", &Settings::RTime, true},
+    {"cbRBg", &Settings::RBg, true},
+    {"cbRNeig", &Settings::RNeig, true},
+    {"cbRFuel", &Settings::RFuel, true},
+    {"cbRSayListen", &Settings::RSayListen, true},
+    {"cbScaleAuto", &Settings::ScaleAuto, true},
+    {"cbImageScale", &Settings::ImageScale, false},
+};
+
+// Each click must move its own option and no other: a box bound to a
+// neighbour's field (or to none) shows up here.
+TEST_F(ControlModelTest, EveryCheckBoxWritesItsOwnOptionBeforeItsClickHandling) {
+    for (const OptionPair& o : kOptionPairs) {
         SCOPED_TRACE(o.CheckBox);
-        ASSERT_EQ(world.Set.*o.Member, C(o.CheckBox).Checked);
-        if (!C(o.CheckBox).Enabled) continue;
-        model->UserSetChecked(o.CheckBox, !C(o.CheckBox).Checked);
-        EXPECT_EQ(world.Set.*o.Member, C(o.CheckBox).Checked);
+        ASSERT_TRUE(model->Has(o.CheckBox));
+        EXPECT_EQ(world.Set.*o.Member, o.Default);
+        EXPECT_EQ(C(o.CheckBox).Checked, o.Default);
     }
-    for (int i = 0; i < count; ++i)  // the chained handlers kept every mirror too
-        EXPECT_EQ(world.Set.*options[i].Member, C(options[i].CheckBox).Checked) << options[i].Field;
+    for (const OptionPair& o : kOptionPairs) {
+        SCOPED_TRACE(o.CheckBox);
+        if (!C(o.CheckBox).Enabled) continue;
+        Settings before = world.Set;
+        const bool to = !C(o.CheckBox).Checked;
+        model->UserSetChecked(o.CheckBox, to);
+        EXPECT_EQ(world.Set.*o.Member, to);
+        // Only the chained boxes may move other options, and then their boxes follow.
+        before.*o.Member = to;
+        for (const OptionPair& other : kOptionPairs) {
+            if (world.Set.*other.Member == before.*other.Member) continue;
+            EXPECT_EQ(world.Set.*other.Member, C(other.CheckBox).Checked) << other.CheckBox;
+        }
+    }
+    for (const OptionPair& o : kOptionPairs)  // the chained handlers kept every mirror too
+        EXPECT_EQ(world.Set.*o.Member, C(o.CheckBox).Checked) << o.CheckBox;
 }
 
-TEST_F(WindowTest, MemoryEnablingFollowsTheBrainAndMemoryBoxes) {
+// The binding of every parameter edit, written out: edit, default text, field.
+struct ParameterPair {
+    const char* Edit;
+    const char* Default;
+    float Settings::*Float;
+    int32_t Settings::*Int;
+};
+
+const ParameterPair kParameterPairs[] = {
+    {"eGreenFuelInit", "500,0", &Settings::GreenFuelInit, nullptr},
+    {"eGreenFuelLoss", "0,1", &Settings::GreenFuelLoss, nullptr},
+    {"eGreenAdd", "10,0", &Settings::GreenAdd, nullptr},
+    {"eGreenChild", "0,2", &Settings::GreenChild, nullptr},
+    {"eRedFuelInit", "500,0", &Settings::RedFuelInit, nullptr},
+    {"eRedFuelLoss", "5,0", &Settings::RedFuelLoss, nullptr},
+    {"eRedAdd", "1,0", &Settings::RedAdd, nullptr},
+    {"eRedChild", "0,9", &Settings::RedChild, nullptr},
+    {"eStepPrice", "5,0", &Settings::StepPrice, nullptr},
+    {"eBrainPrice", "1,0", &Settings::BrainPrice, nullptr},
+    {"eMaxAge", "10000", nullptr, &Settings::MaxAge},
+    {"eMutationValue", "0,02", &Settings::MutationValue, nullptr},
+    {"eFFDiscount", "0,9999", &Settings::FFDiscount, nullptr},
+    {"eKG", "-1,0", &Settings::KG, nullptr},
+    {"eKB", "0,7", &Settings::KB, nullptr},
+};
+
+double FieldOf(const Settings& s, const ParameterPair& p) {
+    return p.Float ? double(s.*p.Float) : double(s.*p.Int);
+}
+
+// A text typed into each edit lands in its own field and in no other.
+TEST_F(ControlModelTest, EveryParameterEditReadsIntoItsOwnField) {
+    int value = 3;
+    for (const ParameterPair& p : kParameterPairs) {
+        SCOPED_TRACE(p.Edit);
+        EXPECT_EQ(C(p.Edit).Text, p.Default);
+        const Settings before = world.Set;
+        ASSERT_TRUE(model->UserSetText(p.Edit, std::to_string(value)));
+        EXPECT_EQ(FieldOf(world.Set, p), value);
+        for (const ParameterPair& other : kParameterPairs) {
+            if (&other == &p) continue;
+            EXPECT_EQ(FieldOf(world.Set, other), FieldOf(before, other)) << other.Edit;
+        }
+        ++value;
+    }
+    EXPECT_TRUE(model->MessagesShown.empty());
+}
+
+// The message of a failed read names the edit that holds the text, whichever
+// edit's change ran the read.
+TEST_F(ControlModelTest, AReadMessageNamesTheEditThatHoldsTheText) {
+    const struct {
+        const char* Edit;
+        const char* Text;
+    } cases[] = {{"eRedChild", "a"}, {"eRedAdd", "b"},     {"eMaxAge", "1,5"},
+                 {"eKB", "c"},       {"eFFDiscount", "d"}, {"eMutationValue", "e"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        std::string named;
+        model->MessageHook = [&](const std::string&) { named = model->MessageControl(); };
+        model->UserSetText(c.Edit, c.Text);
+        EXPECT_EQ(named, c.Edit);
+        EXPECT_EQ(model->MessageControl(), "");
+        model->MessageHook = nullptr;
+        model->UserSetText(c.Edit, "1");
+    }
+}
+
+TEST_F(ControlModelTest, MemoryEnablingFollowsTheBrainAndMemoryBoxes) {
     ASSERT_TRUE(model->UserChooseItem("cbMemSteps", model->FindItem("cbMemSteps", "256")));
     EXPECT_EQ(world.Set.MemSteps, 256);
 
@@ -83,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Chains, MassAgeChain,
                                            ChainRow{true, "cbAge", "cbAge", false, true, false},
                                            ChainRow{true, "cbAge", "cbMass", true, true, false}));
 
-TEST_F(WindowTest, EatenMarksHideTheGreens) {
+TEST_F(ControlModelTest, EatenMarksHideTheGreens) {
     model->UserSetChecked("cbEaten", true);
     EXPECT_FALSE(C("cbGreenOn").Checked);
     EXPECT_FALSE(world.Set.GreenOn);
@@ -92,7 +214,7 @@ TEST_F(WindowTest, EatenMarksHideTheGreens) {
     EXPECT_TRUE(world.Set.GreenOn);
 }
 
-TEST_F(WindowTest, OnlyRealChangesNotify) {
+TEST_F(ControlModelTest, OnlyRealChangesNotify) {
     model->UserSetText("eGreenAdd", "10,0");
     model->UserSetChecked("cbBg", true);
     model->UserSetPosition("tbScale", 50);
@@ -105,7 +227,7 @@ TEST_F(WindowTest, OnlyRealChangesNotify) {
     EXPECT_EQ(C("eGreenAdd").Text, "10,0");
 }
 
-TEST_F(WindowTest, OnlyTheParameterReadsEmptyTheGrid) {
+TEST_F(ControlModelTest, OnlyTheParameterReadsEmptyTheGrid) {
     model->MouseDown(MouseButton::Right, 40, 50);
     model->MouseUp();
     ASSERT_NE(world.Grid(kKindGreen, 40, 50), kNoCreature);
@@ -125,7 +247,7 @@ TEST_F(WindowTest, OnlyTheParameterReadsEmptyTheGrid) {
     EXPECT_EQ(world.Set.MemSteps, 4);
 }
 
-TEST_F(WindowTest, AFieldSizeChoiceRescalesTheInflowsOnce) {
+TEST_F(ControlModelTest, AFieldSizeChoiceRescalesTheInflowsOnce) {
     model->UserChooseItem("cbWidth", model->FindItem("cbWidth", "256"));
     EXPECT_EQ(world.Set.FieldMask, 255);
     EXPECT_EQ(C("eGreenAdd").Text, "2,500");
@@ -142,7 +264,7 @@ TEST_F(WindowTest, AFieldSizeChoiceRescalesTheInflowsOnce) {
     EXPECT_EQ(world.Set.GreenAdd, 0.039f);
 }
 
-TEST_F(WindowTest, AConversionErrorStopsTheReadAtItsField) {
+TEST_F(ControlModelTest, AConversionErrorStopsTheReadAtItsField) {
     model->UserSetText("eRedFuelLoss", "");
     EXPECT_EQ(model->MessagesShown,
               std::vector<std::string>{"'' is not a valid floating point value"});
@@ -165,7 +287,7 @@ TEST_F(WindowTest, AConversionErrorStopsTheReadAtItsField) {
     EXPECT_EQ(shown, std::vector<std::string>{"'1,5' is not a valid integer value"});
 }
 
-TEST_F(WindowTest, HelpLiesOverTheField) {
+TEST_F(ControlModelTest, HelpLiesOverTheField) {
     EXPECT_FALSE(C("Memo1").Visible);
     EXPECT_NE(C("Memo1").Text.find("AMBREL-2"), std::string::npos);
     model->UserSetChecked("cbHelp", true);
@@ -174,7 +296,7 @@ TEST_F(WindowTest, HelpLiesOverTheField) {
     EXPECT_FALSE(C("Memo1").Visible);
 }
 
-TEST_F(WindowTest, ImageScaleBlackensTheViewSquareOf511) {
+TEST_F(ControlModelTest, ImageScaleBlackensTheViewSquareOf511) {
     ViewsOf(world).FieldView.Fill(0x123456);
     model->UserSetChecked("cbImageScale", true);
     EXPECT_EQ(ViewsOf(world).FieldView.At(0, 0), 0u);
@@ -183,7 +305,7 @@ TEST_F(WindowTest, ImageScaleBlackensTheViewSquareOf511) {
     EXPECT_EQ(ViewsOf(world).FieldView.At(100, 511), 0x123456u);
 }
 
-TEST_F(WindowTest, PathBlackensTheRebuiltField) {
+TEST_F(ControlModelTest, PathBlackensTheRebuiltField) {
     world.Field.Fill(0x00FFFFFF);
     model->UserSetChecked("cbBg", false);  // a rebuild from black
     EXPECT_EQ(world.Field.At(3, 3), 0u);
@@ -220,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, MouseMapping,
                                            MappingRow{"512", false, 511, 1, 511, 1},
                                            MappingRow{"512", true, 257, 3, 257, 3}));
 
-TEST_F(WindowTest, OnlyPointsFrom1To511Place) {
+TEST_F(ControlModelTest, OnlyPointsFrom1To511Place) {
     for (auto [x, y] : {std::pair{0, 5}, {5, 0}, {512, 5}, {5, 512}, {-1, 5}}) {
         model->MouseDown(MouseButton::Left, x, y);
         model->MouseUp();
@@ -231,7 +353,7 @@ TEST_F(WindowTest, OnlyPointsFrom1To511Place) {
     EXPECT_EQ(world.BlueCount, 1);
 }
 
-TEST_F(WindowTest, DraggingPlacesOneCreaturePerMoveWithTheHeldButton) {
+TEST_F(ControlModelTest, DraggingPlacesOneCreaturePerMoveWithTheHeldButton) {
     model->MouseDown(MouseButton::Left, 10, 10);
     model->MouseMove(11, 10);
     model->MouseMove(30, 10);  // nothing between two events
@@ -258,14 +380,14 @@ TEST_F(WindowTest, DraggingPlacesOneCreaturePerMoveWithTheHeldButton) {
     EXPECT_EQ(world.LiveCount, 5);
 }
 
-TEST_F(WindowTest, AResetForgetsTheHeldButton) {
+TEST_F(ControlModelTest, AResetForgetsTheHeldButton) {
     model->MouseDown(MouseButton::Left, 10, 10);
     model->UserClick("bReset");
     model->MouseMove(12, 12);
     EXPECT_EQ(world.LiveCount, 0);
 }
 
-TEST_F(WindowTest, TheOpenDialogLoadsTheChosenPicture) {
+TEST_F(ControlModelTest, TheOpenDialogLoadsTheChosenPicture) {
     const std::string path = folder.Path() + "/green.bmp";
     Picture picture(600, 520, 0x0000FF00);
     std::string error;
@@ -285,7 +407,7 @@ TEST_F(WindowTest, TheOpenDialogLoadsTheChosenPicture) {
     EXPECT_EQ(world.Field.At(5, 5), 0x0000FF00u);
 }
 
-TEST_F(WindowTest, AGrowingFieldPadsASmallPictureWithBlack) {
+TEST_F(ControlModelTest, AGrowingFieldPadsASmallPictureWithBlack) {
     model->UserChooseItem("cbWidth", model->FindItem("cbWidth", "64"));
     const std::string path = folder.Path() + "/small.bmp";
     std::string error;
@@ -302,7 +424,7 @@ TEST_F(WindowTest, AGrowingFieldPadsASmallPictureWithBlack) {
     EXPECT_EQ(world.Bg.At(5, 80), 0u);
 }
 
-TEST_F(WindowTest, TheWindowHearsOfEveryVisibleChange) {
+TEST_F(ControlModelTest, TheWindowHearsOfEveryVisibleChange) {
     model->UserSetChecked("cbDNA", false);
     EXPECT_EQ(changed, (std::vector<std::string>{"cbDNA", "cbMemOn", "cbMemSteps", "cbMemSteps"}));
     changed.clear();
@@ -312,7 +434,7 @@ TEST_F(WindowTest, TheWindowHearsOfEveryVisibleChange) {
     EXPECT_EQ(C("lScaleV").Text, "*1");
 }
 
-TEST_F(WindowTest, GeneButtons) {
+TEST_F(ControlModelTest, GeneButtons) {
     const auto gene = std::filesystem::path(folder.Path()) / "Ambrel2.dna";
     model->UserClick("bBestSave");  // no best creature: nothing written
     EXPECT_FALSE(std::filesystem::exists(gene));
@@ -331,14 +453,14 @@ TEST_F(WindowTest, GeneButtons) {
     EXPECT_EQ(C("laGenVersion").Text, "1");
 }
 
-TEST_F(WindowTest, AClickOnTheGraphClearsItsHistory) {
+TEST_F(ControlModelTest, AClickOnTheGraphClearsItsHistory) {
     RunFrames(3);
     ASSERT_EQ(world.StatX, 3);
     EXPECT_TRUE(model->UserClick("pbStat"));
     EXPECT_EQ(world.StatX, 1);
 }
 
-TEST_F(WindowTest, UnknownOrDisabledControlsRefuseTheUser) {
+TEST_F(ControlModelTest, UnknownOrDisabledControlsRefuseTheUser) {
     EXPECT_FALSE(model->UserSetText("eNoSuchEdit", "1"));
     EXPECT_FALSE(model->UserSetText("cbBg", "1"));
     EXPECT_FALSE(model->UserSetChecked("eKG", true));
