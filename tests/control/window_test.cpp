@@ -264,6 +264,8 @@ TEST_F(WindowTest, AResetForgetsTheHeldButton) {
     EXPECT_EQ(world.LiveCount, 0);
 }
 
+// Both write their pictures through Qt.
+#if AMBREL_WITH_QT
 TEST_F(WindowTest, TheOpenDialogLoadsTheChosenPicture) {
     const std::string path = folder.Path() + "/green.bmp";
     Picture picture(600, 520, 0x0000FF00);
@@ -300,6 +302,7 @@ TEST_F(WindowTest, AGrowingFieldPadsASmallPictureWithBlack) {
     EXPECT_EQ(world.Bg.At(100, 5), 0u);
     EXPECT_EQ(world.Bg.At(5, 80), 0u);
 }
+#endif
 
 TEST_F(WindowTest, TheWindowHearsOfEveryVisibleChange) {
     model->UserSetChecked("cbDNA", false);

@@ -63,7 +63,7 @@ class Replay : public ::testing::Test {
 
     TempFolder session, replay;
     World world;
-    QtImageDecoder decoder;
+    TestDecoder decoder;
     std::unique_ptr<ControlModel> model;
     std::unique_ptr<SessionJournal> journal;
 };
@@ -142,7 +142,7 @@ TEST_F(Replay, SaysWhatDiffersFromTheSession) {
 TEST(ReplayOfARecordingStoppedMidRun, EndsAfterThatFrame) {
     TempFolder session, replay;
     World world;
-    QtImageDecoder decoder;
+    TestDecoder decoder;
     world.WorkDir = session.Path();
     world.Decoder = &decoder;
     ControlModel model(world);

@@ -20,6 +20,7 @@
 #include "MessageBoxes.h"
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
+#include "window/OffscreenRender.h"
 #include "window/Unit1.h"
 #include "platform/QtImageIO.h"
 #include "world/World.h"

@@ -22,13 +22,11 @@
 #include "Outputs.h"
 #include "Progress.h"
 #include "Replay.h"
+#include "Toolkit.h"
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
-#include "window/QtHistoryChart.h"
-#include "window/Unit1.h"
 #include "control/Version.h"
 #include "persistence/ByteStream.h"
-#include "platform/QtImageIO.h"
 #include "video/VideoWriter.h"
 #include "core/Workers.h"
 
@@ -162,11 +160,10 @@ void ApplySet(ControlModel& model, const Action& a) {
 // run. Trying the presets and control changes on a model of their own first
 // reports the refusal before anything runs or is written. Runs, clicks and the
 // mouse are left out: none of them leaves a control enabled or disabled.
-void RehearseControlChanges(const CommandLine& cl) {
+void RehearseControlChanges(const CommandLine& cl, const Toolkit& toolkit) {
     World world;
     world.WorkDir = cl.WorkDir;
-    QtImageDecoder decoder;
-    world.Decoder = &decoder;
+    world.Decoder = toolkit.Decoder;
     ControlModel model(world);
     model.FormCreate();
     for (const Action& a : cl.Actions) {
@@ -176,6 +173,37 @@ void RehearseControlChanges(const CommandLine& cl) {
         if (a.Kind == ActionKind::Preset) Require(model.UserClick(a.Name), a.Name);
         if (a.Kind == ActionKind::Set) ApplySet(model, a);
     }
+}
+
+// What needs a toolkit this build lacks is refused before anything runs,
+// naming the option, rather than failing after the runs.
+void CheckToolkit(const CommandLine& cl, const Toolkit& toolkit) {
+    const char* const kNoQt = " (this build has no Qt)";
+    for (const Output& out : cl.Outputs) {
+        const char* option = nullptr;
+        switch (out.Kind) {
+            case OutputKind::Field: option = "--field"; break;
+            case OutputKind::Background: option = "--background"; break;
+            case OutputKind::Graph: option = "--graph"; break;
+            case OutputKind::Brain: option = "--brain"; break;
+            case OutputKind::View:
+                if (!toolkit.RenderView)
+                    throw UsageError(std::string("--view: cannot draw the window") + kNoQt);
+                break;
+            case OutputKind::Plot:
+                if (!toolkit.WriteChart)
+                    throw UsageError(std::string("--plot: cannot draw charts") + kNoQt);
+                break;
+            default:
+                break;
+        }
+        if (option && !toolkit.Writer && !EndsWithRaw(out.Path))
+            throw UsageError(std::string(option) + ": '" + out.Path +
+                             "': pictures can only be written as .raw" + kNoQt);
+    }
+    for (const Action& a : cl.Actions)
+        if (a.Kind == ActionKind::Background && !toolkit.Decoder)
+            throw UsageError(std::string("--bg: cannot read pictures") + kNoQt);
 }
 
 // The folder must exist and be one the process can enter; a name the system
@@ -203,14 +231,15 @@ std::string AbsoluteOrAsGiven(const std::string& name) {
 
 class Session {
   public:
-    Session(const CommandLine& cl)
+    Session(const CommandLine& cl, const Toolkit& toolkit)
         : cl_(cl),
+          toolkit_(toolkit),
           model_(world_),
           clock_(model_, cl.ClockPerFrame),
           progress_(stderr, isatty(fileno(stderr)) != 0) {
         world_.WorkDir = cl.WorkDir;
         world_.PictureFolders = InstalledDataFolders();
-        world_.Decoder = &decoder_;
+        world_.Decoder = toolkit_.Decoder;
         model_.PictureNotFoundHook = [this](const std::string& name) {
             if (cl_.Progress) progress_.BreakLine();
             std::fprintf(stderr,
@@ -381,26 +410,26 @@ class Session {
             case OutputKind::DefaultGene:
                 return WriteDefaultGene(world_, out.Path, error);
             case OutputKind::Field:
-                return WritePicture(world_.Field, out.Path, error);
+                return WritePicture(world_.Field, out.Path, toolkit_.Writer, error);
             case OutputKind::Background:
-                return WritePicture(world_.Bg, out.Path, error);
+                return WritePicture(world_.Bg, out.Path, toolkit_.Writer, error);
             case OutputKind::Graph:
-                return WritePicture(world_.GraphView, out.Path, error);
+                return WritePicture(world_.GraphView, out.Path, toolkit_.Writer, error);
             case OutputKind::Brain:
-                return WritePicture(world_.DnaPicture, out.Path, error);
+                return WritePicture(world_.DnaPicture, out.Path, toolkit_.Writer, error);
             case OutputKind::View:
-                return RenderWindowToPng(model_, out.Path, error);
+                return toolkit_.RenderView(model_, out.Path, error);
             case OutputKind::Stats:
                 return WriteText(StatsHeader() + stats_, out.Path, error);
             case OutputKind::Plot:
-                return WriteHistoryChart(samples_, out.Path, error);
+                return toolkit_.WriteChart(samples_, out.Path, error);
         }
         return false;
     }
 
     const CommandLine& cl_;
+    const Toolkit& toolkit_;
     World world_;
-    QtImageDecoder decoder_;
     ControlModel model_;
     Clock clock_;
     Progress progress_;
@@ -417,7 +446,7 @@ class Session {
 
 }  // namespace
 
-int RunSimulator(const std::vector<std::string>& args) {
+int RunSimulator(const std::vector<std::string>& args, const Toolkit& toolkit) {
     try {
         const CommandLine cl = ParseCommandLine(args);
         if (cl.Help) {
@@ -437,9 +466,10 @@ int RunSimulator(const std::vector<std::string>& args) {
             return 2;
         }
         if (!cl.WorkDir.empty()) CheckWorkDir(cl.WorkDir);
-        auto session = std::make_unique<Session>(cl);
+        CheckToolkit(cl, toolkit);
+        auto session = std::make_unique<Session>(cl, toolkit);
         session->CheckActions();
-        RehearseControlChanges(cl);
+        RehearseControlChanges(cl, toolkit);
         session->Start();
         if (!session->OpenVideo()) return 1;
         for (const Action& a : cl.Actions) session->Perform(a);
