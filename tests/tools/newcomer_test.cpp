@@ -244,6 +244,7 @@ TEST(Progress, OnATerminalABarWithSpeedAndTimeLeft) {
 
 // A prefix laid out as an installation: bin/ambrel2-sim and share/ambrel2.
 TEST(Pictures, MissingOnesComeFromTheDataFoldersInOrder) {
+    AMBREL_NEEDS_QT();
     TempFolder work, first, second;
     const fs::path assets = fs::path(AMBREL_SOURCE_DIR) / "assets";
     for (const fs::path& dir : {fs::path(first.Path()), fs::path(second.Path())})

@@ -73,6 +73,7 @@ const char* const kNoBackgroundLine =
     "folders; the background is black\n";
 
 TEST_F(Replay, RestoresTheStartAndLeavesTheUsersGeneFileAlone) {
+    AMBREL_NEEDS_QT();
     fs::copy_file(fs::path(AMBREL_SOURCE_DIR) / "assets" / "bars32.bmp",
                   fs::path(replay.Path()) / "bars32.bmp");
     const std::string usersGene(8560, '\x01');
