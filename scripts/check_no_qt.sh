@@ -13,7 +13,8 @@ for lib in "$@"; do
     echo "check_no_qt.sh: '$lib' lists no symbols at all" >&2
     exit 2
   fi
-  found=$(printf '%s\n' "$symbols" | grep -E ' Q[A-Z][A-Za-z]+(::|\()')
+  # Qt's classes (QImage, also as a parameter type) and its C-level names.
+  found=$(printf '%s\n' "$symbols" | grep -E '(^|[^A-Za-z0-9_])(Q[A-Z][A-Za-z0-9]+|qt_[a-z_]+)')
   if [ -n "$found" ]; then
     echo "$lib refers to Qt:" >&2
     printf '%s\n' "$found" | head -n 20 >&2

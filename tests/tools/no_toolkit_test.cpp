@@ -40,7 +40,8 @@ TEST(NoToolkit, RefusesWhatNeedsOneBeforeAnythingRunsOrIsWritten) {
          "--background: 'F/b.BMP': pictures can only be written as .raw (this build has no Qt)"},
         {{"--graph", "g.raw", "--brain", "b.png"},
          "--brain: 'F/b.png': pictures can only be written as .raw (this build has no Qt)"},
-        {{"--run", "1", "--view", "v.png"}, "--view: cannot draw the window (this build has no Qt)"},
+        {{"--run", "1", "--view", "v.png"},
+         "--view: cannot draw the window (this build has no Qt)"},
         {{"--run", "1", "--plot", "p.svg"}, "--plot: cannot draw charts (this build has no Qt)"},
         {{"--bg", "x.bmp", "--run", "1"}, "--bg: cannot read pictures (this build has no Qt)"},
     };

@@ -26,9 +26,9 @@
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
 #include "control/Version.h"
+#include "core/Workers.h"
 #include "persistence/ByteStream.h"
 #include "video/VideoWriter.h"
-#include "core/Workers.h"
 
 namespace ambrel::sim {
 namespace {
@@ -175,35 +175,39 @@ void RehearseControlChanges(const CommandLine& cl, const Toolkit& toolkit) {
     }
 }
 
+// The option of a picture output, or null for any other output.
+const char* PictureOption(OutputKind kind) {
+    switch (kind) {
+        case OutputKind::Field:
+            return "--field";
+        case OutputKind::Background:
+            return "--background";
+        case OutputKind::Graph:
+            return "--graph";
+        case OutputKind::Brain:
+            return "--brain";
+        default:
+            return nullptr;
+    }
+}
+
 // What needs a toolkit this build lacks is refused before anything runs,
 // naming the option, rather than failing after the runs.
 void CheckToolkit(const CommandLine& cl, const Toolkit& toolkit) {
-    const char* const kNoQt = " (this build has no Qt)";
+    const std::string noQt = " (this build has no Qt)";
     for (const Output& out : cl.Outputs) {
-        const char* option = nullptr;
-        switch (out.Kind) {
-            case OutputKind::Field: option = "--field"; break;
-            case OutputKind::Background: option = "--background"; break;
-            case OutputKind::Graph: option = "--graph"; break;
-            case OutputKind::Brain: option = "--brain"; break;
-            case OutputKind::View:
-                if (!toolkit.RenderView)
-                    throw UsageError(std::string("--view: cannot draw the window") + kNoQt);
-                break;
-            case OutputKind::Plot:
-                if (!toolkit.WriteChart)
-                    throw UsageError(std::string("--plot: cannot draw charts") + kNoQt);
-                break;
-            default:
-                break;
-        }
-        if (option && !toolkit.Writer && !EndsWithRaw(out.Path))
-            throw UsageError(std::string(option) + ": '" + out.Path +
-                             "': pictures can only be written as .raw" + kNoQt);
+        const char* picture = PictureOption(out.Kind);
+        if (picture && !toolkit.Writer && !EndsWithRaw(out.Path))
+            throw UsageError(std::string(picture) + ": '" + out.Path +
+                             "': pictures can only be written as .raw" + noQt);
+        if (out.Kind == OutputKind::View && !toolkit.RenderView)
+            throw UsageError("--view: cannot draw the window" + noQt);
+        if (out.Kind == OutputKind::Plot && !toolkit.WriteChart)
+            throw UsageError("--plot: cannot draw charts" + noQt);
     }
     for (const Action& a : cl.Actions)
         if (a.Kind == ActionKind::Background && !toolkit.Decoder)
-            throw UsageError(std::string("--bg: cannot read pictures") + kNoQt);
+            throw UsageError("--bg: cannot read pictures" + noQt);
 }
 
 // The folder must exist and be one the process can enter; a name the system
