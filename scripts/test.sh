@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs="${AMBREL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 export QT_QPA_PLATFORM=offscreen
 
 # The layout of the sources: reported here, but failing the run only at the
