@@ -9,11 +9,36 @@ bash scripts/deps.sh
 # The folders are layers: no include goes up, no cycle within a layer (seconds).
 bash scripts/check_layers.sh --self-test
 bash scripts/check_layers.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs="${AMBREL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 export QT_QPA_PLATFORM=offscreen
+
+# The layout of the sources: reported here, but failing the run only at the
+# end, so that one misplaced brace does not hide the tests' results.
+echo "== format: clang-format --dry-run -Werror over src/ tools/ tests/ bench/ fuzz/"
+format_status=0
+timeout 300 bash scripts/check_format.sh || format_status=$?
 
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The build without Qt (build-noqt): engine, control model, runner and sweep,
+# and every test that needs no Qt; tests that read or write pictures through
+# Qt report themselves as skipped.
+echo "== no-Qt build: -DAMBREL_WITH_QT=OFF in build-noqt"
+timeout 900 bash scripts/build.sh build-noqt -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBREL_WITH_QT=OFF
+grep -qx 'AMBREL_WITH_QT:BOOL=OFF' build-noqt/CMakeCache.txt \
+  || { echo "== no-Qt build: build-noqt was configured with Qt; remove it"; exit 1; }
+noqt_status=0
+timeout 600 ctest --test-dir build-noqt --output-on-failure -j "$jobs" >build-noqt/ctest.log 2>&1 \
+  || noqt_status=$?
+grep -E '\*\*\*Skipped' build-noqt/ctest.log | sed -E 's/^.*Test +#[0-9]+: ([^ ]+).*$/   skipped: \1/' || true
+if [ "$noqt_status" -ne 0 ]; then
+  tail -n 60 build-noqt/ctest.log
+  echo "== no-Qt build: FAILED (status $noqt_status; the whole log is build-noqt/ctest.log)"
+  exit 1
+fi
+echo "== no-Qt build: $(grep -E '^[0-9]+% tests passed' build-noqt/ctest.log)," \
+     "$(grep -c '\*\*\*Skipped' build-noqt/ctest.log) of them skipped as needing Qt"
 
 # Sweeps on a real one-node Slurm and through GNU Parallel; each says when it skips.
 timeout 600 bash tests/tools/sweep_slurm.sh build
@@ -63,4 +88,9 @@ else
   grep -q '"LiveCount": *100001' "$full/dump.json" \
     || { echo "tsan: the full-world run did not fill the store"; exit 1; }
   rm -rf "$full"
+fi
+
+if [ "$format_status" -ne 0 ]; then
+  echo "== format: FAILED (see the list at the start; scripts/check_format.sh --fix applies it)"
+  exit "$format_status"
 fi

@@ -1,7 +1,6 @@
 #include "window/Unit1.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,9 +21,7 @@
 
 #include "control/ControlGlossary.h"
 #include "control/ControlModel.h"
-#include "core/SafeFile.h"
 #include "display/Views.h"
-#include "window/QtOffscreenApp.h"
 #include "window/QtPaintBox.h"
 #include "world/ParameterTable.h"
 
@@ -600,30 +597,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         RefreshViews();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// Rendering to a picture file.
-
-bool RenderWindowToPng(ControlModel& model, const std::string& pngPath, std::string& error) {
-    return WithOffscreenApp("Cannot render the window: the application has no widgets", error, [&] {
-        TForm1 form(model, TForm1::Mode::Snapshot);
-        form.resize(TForm1::kDesignedWidth, TForm1::kDesignedHeight);
-        const QPixmap picture = form.grab();
-        // Encoded in memory, then written whole or not at all.
-        QByteArray encoded;
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        if (picture.isNull() || !picture.save(&buffer, "PNG")) {
-            error = "Cannot write picture '" + pngPath + "'";
-            return false;
-        }
-        if (const int code =
-                WriteFileAtomically(pngPath, encoded.constData(), size_t(encoded.size()))) {
-            error = "Cannot write picture '" + pngPath + "': " + FileErrorText(code);
-            return false;
-        }
-        return true;
-    });
 }
 
 }  // namespace ambrel

@@ -16,11 +16,6 @@ namespace ambrel {
 class ControlModel;
 class QtPaintBox;
 
-// Renders the whole main window, as it stands for the model's current state,
-// into a PNG file. Creates an offscreen QApplication when none exists.
-// Returns false and a message on failure.
-bool RenderWindowToPng(ControlModel& model, const std::string& pngPath, std::string& error);
-
 // The main window: a view of the control model. Every widget mirrors the
 // control of its name and forwards the user's input to the model; the window
 // itself decides nothing about the simulation.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "control/ControlModel.h"
-#include "platform/QtImageIO.h"
+#include "support/QtPresence.h"
 
 namespace ambrel::testing {
 
@@ -62,7 +62,7 @@ class ControlFixture : public ::testing::Test {
 
     TempFolder folder;
     World world;
-    QtImageDecoder decoder;
+    TestDecoder decoder;
     std::unique_ptr<ControlModel> model;
     std::vector<std::string> changed;
 };

@@ -387,6 +387,8 @@ TEST_F(ControlModelTest, AResetForgetsTheHeldButton) {
     EXPECT_EQ(world.LiveCount, 0);
 }
 
+// Both write their pictures through Qt.
+#if AMBREL_WITH_QT
 TEST_F(ControlModelTest, TheOpenDialogLoadsTheChosenPicture) {
     const std::string path = folder.Path() + "/green.bmp";
     Picture picture(600, 520, 0x0000FF00);
@@ -423,6 +425,7 @@ TEST_F(ControlModelTest, AGrowingFieldPadsASmallPictureWithBlack) {
     EXPECT_EQ(world.Bg.At(100, 5), 0u);
     EXPECT_EQ(world.Bg.At(5, 80), 0u);
 }
+#endif
 
 TEST_F(ControlModelTest, TheWindowHearsOfEveryVisibleChange) {
     model->UserSetChecked("cbDNA", false);

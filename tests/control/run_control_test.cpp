@@ -185,7 +185,7 @@ TEST(RunControl, AFailedAutomaticSaveEndsTheRunAtOnce) {
     std::filesystem::create_directory(std::filesystem::path(folder.Path()) / "Ambrel2.dna");
     World world;
     world.WorkDir = folder.Path();
-    QtImageDecoder decoder;
+    TestDecoder decoder;
     world.Decoder = &decoder;
     ControlModel model(world);
     model.FormCreate();

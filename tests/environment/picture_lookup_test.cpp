@@ -74,7 +74,7 @@ TEST(PictureLookupInTheWindow, AMissingPictureIsReportedOnceAndIsBlack) {
     TempFolder work;
     World world;
     world.WorkDir = work.Path();
-    QtImageDecoder decoder;
+    TestDecoder decoder;
     world.Decoder = &decoder;
     ControlModel model(world);
     std::vector<std::string> missing;

@@ -70,6 +70,7 @@ TEST(HardenedRunner, RecordsOfAnEmptyWorldAreAnEmptyFile) {
 // A background whose green adds 255 x 1e38 per step drives a blue's fuel to
 // infinity; the dump still reads back, with the value as a string.
 TEST(HardenedRunner, DumpWritesNonFiniteFloatsAsStrings) {
+    AMBREL_NEEDS_QT();
     TempFolder folder;
     const fs::path dir = folder.Path();
     testing::BmpSpec green = testing::Rgb24(32, 32, [](int, int) { return 0x00FF00u; });
@@ -105,6 +106,7 @@ TEST(HardenedRunner, GreensAloneStayWithinTheCap) {
 // Under a file-size limit an output fails with a message and exit 1; the
 // previous file stays whole and no temporary is left.
 TEST(HardenedRunner, FileSizeLimitLeavesNoHalfWrittenOutput) {
+    AMBREL_NEEDS_QT();
     for (const std::string option : {"--dump", "--field", "--view"}) {
         SCOPED_TRACE(option);
         TempFolder folder;
@@ -123,6 +125,7 @@ TEST(HardenedRunner, FileSizeLimitLeavesNoHalfWrittenOutput) {
 
 // A FIFO as the start-up picture or given to --bg is refused, not waited on.
 TEST(HardenedRunner, FifoPicturesAreRefusedWithoutHanging) {
+    AMBREL_NEEDS_QT();
     TempFolder folder;
     const fs::path dir = folder.Path();
     ASSERT_EQ(::mkfifo((dir / "bg.bmp").c_str(), 0644), 0);

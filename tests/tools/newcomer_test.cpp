@@ -87,10 +87,12 @@ TEST(Help, NamesEveryOptionTheParserKnowsAndTheManPageAgrees) {
     }
     EXPECT_EQ(OptionsIn(ManText("ambrel2-sim.1")), options);
 
+#ifdef AMBREL_WINDOW_PATH  // the window is built only with Qt
     const Result window = RunProgram(folder.Path(), AMBREL_WINDOW_PATH, {"--help"});
     ASSERT_EQ(window.status, 0);
     EXPECT_EQ(window.out.rfind("usage: ambrel2", 0), 0u);
     EXPECT_EQ(OptionsIn(ManText("ambrel2.1")), OptionsIn(window.out));
+#endif
 }
 
 TEST(Help, VersionsOfBothProgramsNeedNoDisplay) {
@@ -100,11 +102,13 @@ TEST(Help, VersionsOfBothProgramsNeedNoDisplay) {
     ASSERT_EQ(sim.status, 0);
     EXPECT_EQ(sim.out.rfind("ambrel2-sim ", 0), 0u);
     EXPECT_TRUE(std::regex_search(sim.out, version)) << sim.out;
+#ifdef AMBREL_WINDOW_PATH
     // Without any display the window could not open: the option must answer first.
     const Result window = RunProgram(folder.Path(), AMBREL_WINDOW_PATH, {"--version"},
                                      "env -u DISPLAY -u QT_QPA_PLATFORM");
     ASSERT_EQ(window.status, 0) << window.err;
     EXPECT_EQ(window.out, "ambrel2 " + sim.out.substr(std::string("ambrel2-sim ").size()));
+#endif
 }
 
 TEST(ListControls, EveryControlOnceWithItsKindDefaultAndValues) {
@@ -240,6 +244,7 @@ TEST(Progress, OnATerminalABarWithSpeedAndTimeLeft) {
 
 // A prefix laid out as an installation: bin/ambrel2-sim and share/ambrel2.
 TEST(Pictures, MissingOnesComeFromTheDataFoldersInOrder) {
+    AMBREL_NEEDS_QT();
     TempFolder work, first, second;
     const fs::path assets = fs::path(AMBREL_SOURCE_DIR) / "assets";
     for (const fs::path& dir : {fs::path(first.Path()), fs::path(second.Path())})

@@ -58,6 +58,7 @@ class FreshClone : public ::testing::Test {
 };
 
 TEST_F(FreshClone, RunnerExampleWritesWhatTheTextPromises) {
+    AMBREL_NEEDS_QT();
     const std::string example = Example("runner");
     ASSERT_NE(example.find("build/ambrel2-sim"), std::string::npos) << example;
     ASSERT_EQ(Run(example, 300), 0) << ReadFile(home / "err.txt");

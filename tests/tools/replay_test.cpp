@@ -63,7 +63,7 @@ class Replay : public ::testing::Test {
 
     TempFolder session, replay;
     World world;
-    QtImageDecoder decoder;
+    TestDecoder decoder;
     std::unique_ptr<ControlModel> model;
     std::unique_ptr<SessionJournal> journal;
 };
@@ -73,6 +73,7 @@ const char* const kNoBackgroundLine =
     "folders; the background is black\n";
 
 TEST_F(Replay, RestoresTheStartAndLeavesTheUsersGeneFileAlone) {
+    AMBREL_NEEDS_QT();
     fs::copy_file(fs::path(AMBREL_SOURCE_DIR) / "assets" / "bars32.bmp",
                   fs::path(replay.Path()) / "bars32.bmp");
     const std::string usersGene(8560, '\x01');
@@ -142,7 +143,7 @@ TEST_F(Replay, SaysWhatDiffersFromTheSession) {
 TEST(ReplayOfARecordingStoppedMidRun, EndsAfterThatFrame) {
     TempFolder session, replay;
     World world;
-    QtImageDecoder decoder;
+    TestDecoder decoder;
     world.WorkDir = session.Path();
     world.Decoder = &decoder;
     ControlModel model(world);

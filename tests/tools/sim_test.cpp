@@ -41,6 +41,7 @@ std::vector<std::string> OutputArgs() {
 class Determinism : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Determinism, TheSameArgumentsWriteTheSameBytes) {
+    AMBREL_NEEDS_QT();
     std::vector<std::string> args = {"--clock-ms-per-frame",
                                      "37.5",
                                      "--preset",
@@ -309,6 +310,7 @@ TEST(Sim, DumpKeepsTextsThatAreNotUtf8) {
 // Without the test environment's platform variable, every rendering must pick
 // the offscreen platform by itself.
 TEST(Sim, RendersTheWindowTwice) {
+    AMBREL_NEEDS_QT();
     TempFolder folder;
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const std::string saved = platform ? platform : "";

@@ -1,7 +1,6 @@
 // The runner's pictures over time: --video and --plot.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,10 @@
 #include "control/ControlFixture.h"
 #include "tools/SimRun.h"
 #include "video/VideoReader.h"
+
+#if AMBREL_WITH_QT
+#include <QImage>
+#endif
 
 namespace ambrel::testing {
 namespace {
@@ -65,6 +68,7 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
 }
 
 TEST(SimVideo, RecordsTheFieldViewWithoutChangingTheHistory) {
+    AMBREL_NEEDS_QT();
     TempFolder root;
     const std::vector<std::string> outputs = {"--run",   "1500",      "--dump",    "dump.json",
                                               "--stats", "stats.csv", "--records", "records.bin",
@@ -124,11 +128,14 @@ TEST(SimVideo, RecordsTheFieldViewWithoutChangingTheHistory) {
         for (auto [x, y] : {std::pair{700, 300}, {200, 900}, {1000, 1000}})
             EXPECT_LE(ChannelDistance(frames[k].At(x, y), 0), 16);
     }
+#if AMBREL_WITH_QT
     const QImage chart(QString::fromStdString((fs::path(filmed) / "run.png").string()));
     EXPECT_EQ(chart.size(), QSize(1200, 900));
+#endif
 }
 
 TEST(SimVideo, PlotsAnSvgOfTheStatsRows) {
+    AMBREL_NEEDS_QT();
     TempFolder root;
     const std::string dir = MakeWorld(root, "w");
     ASSERT_EQ(RunSimOutside(dir, With(kBoot, {"--run", "300", "--plot", "chart.SVG"})).status, 0);

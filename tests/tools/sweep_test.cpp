@@ -21,6 +21,7 @@
 #include "Definition.h"
 #include "Emit.h"
 #include "support/FileBytes.h"
+#include "support/QtPresence.h"
 
 extern char** environ;
 
@@ -99,6 +100,7 @@ std::vector<std::string> BootSweep(const fs::path& out, const std::string& frame
 }
 
 TEST_F(SweepTest, ARunWritesWhatTheRunnerWritesAlone) {
+    AMBREL_NEEDS_QT();
     const fs::path out = root_ / "sweep";
     // A picture of the user's own, chosen after the preset, travels with the sweep.
     const fs::path picture = root_ / "my fields.bmp";

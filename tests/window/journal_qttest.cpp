@@ -136,9 +136,9 @@ struct Session : WorldFolder {
         std::string error;
         const std::string f = folder.toStdString() + "/";
         return sim::WriteRecords(world, f + "records.bin", error) &&
-               sim::WritePicture(world.Field, f + "field.raw", error) &&
-               sim::WritePicture(ViewsOf(world).GraphView, f + "graph.raw", error) &&
-               sim::WritePicture(world.DnaPicture, f + "brain.raw", error) &&
+               sim::WritePicture(world.Field, f + "field.raw", nullptr, error) &&
+               sim::WritePicture(ViewsOf(world).GraphView, f + "graph.raw", nullptr, error) &&
+               sim::WritePicture(world.DnaPicture, f + "brain.raw", nullptr, error) &&
                sim::WriteDefaultGene(world, f + "default-gene.bin", error) &&
                sim::WriteDump(*model, f + "dump.json", error);
     }
@@ -157,7 +157,7 @@ int Replay(const QString& journal, const QString& workDir, const QString& out) {
         args.push_back(option);
         args.push_back(out.toStdString() + "/" + file);
     }
-    return sim::RunSimulator(args);
+    return sim::RunSimulator(args, sim::BuiltToolkit());
 }
 
 }  // namespace

@@ -16,7 +16,17 @@ struct UsageError : std::runtime_error {
 };
 
 enum class ActionKind {
-    Preset, Set, Click, Place, Drag, Background, Run, SaveWorld, LoadWorld, Replay };
+    Preset,
+    Set,
+    Click,
+    Place,
+    Drag,
+    Background,
+    Run,
+    SaveWorld,
+    LoadWorld,
+    Replay
+};
 
 struct Action {
     ActionKind Kind;

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/SafeFile.h"
-#include "platform/QtImageIO.h"
 #include "world/ParameterTable.h"
 #include "world/Store.h"
 
@@ -155,6 +154,8 @@ bool WriteBytes(const void* data, size_t size, const std::string& path, std::str
     return true;
 }
 
+}  // namespace
+
 bool EndsWithRaw(const std::string& path) {
     if (path.size() < 4) return false;
     std::string ending = path.substr(path.size() - 4);
@@ -162,8 +163,6 @@ bool EndsWithRaw(const std::string& path) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return ending == ".raw";
 }
-
-}  // namespace
 
 const char* StatsHeader() {
     return "Iteration,GreenCount,BlueCount,GreenFuelSum,BlueFuelSum,GreenCarnivoreFuelSum,"
@@ -207,10 +206,15 @@ bool WriteDefaultGene(const World& world, const std::string& path, std::string& 
     return WriteBytes(world.DefaultGene.get(), kCreatureBytes, path, error);
 }
 
-bool WritePicture(const Picture& picture, const std::string& path, std::string& error) {
+bool WritePicture(const Picture& picture, const std::string& path, ImageWriter* encoder,
+                  std::string& error) {
     if (!EndsWithRaw(path)) {
+        if (!encoder) {
+            error = "cannot write '" + path + "': this build writes pictures only as .raw";
+            return false;
+        }
         RemoveStaleTemporaries(path);
-        return QtImageWriter().Write(path, picture, error);
+        return encoder->Write(path, picture, error);
     }
     std::vector<unsigned char> bytes;
     bytes.reserve(size_t(picture.Width()) * picture.Height() * 4);

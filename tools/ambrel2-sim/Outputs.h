@@ -3,8 +3,12 @@
 #include <vector>
 
 #include "control/ControlModel.h"
+#include "environment/ImageDecoder.h"
 
 namespace ambrel::sim {
+
+// A picture of 32-bit words, which needs no toolkit to write.
+bool EndsWithRaw(const std::string& path);
 
 // One CSV row of --stats, taken at the end of a displayed frame.
 std::string StatsRow(World& world);
@@ -14,7 +18,10 @@ const char* StatsHeader();
 bool WriteDump(ControlModel& model, const std::string& path, std::string& error);
 bool WriteRecords(World& world, const std::string& path, std::string& error);
 bool WriteDefaultGene(const World& world, const std::string& path, std::string& error);
-bool WritePicture(const Picture& picture, const std::string& path, std::string& error);
+// A .raw picture is written as its words; any other through `encoder`
+// (none in a build without a toolkit).
+bool WritePicture(const Picture& picture, const std::string& path, ImageWriter* encoder,
+                  std::string& error);
 bool WriteText(const std::string& text, const std::string& path, std::string& error);
 
 }  // namespace ambrel::sim

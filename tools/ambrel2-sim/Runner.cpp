@@ -22,16 +22,14 @@
 #include "Outputs.h"
 #include "Progress.h"
 #include "Replay.h"
+#include "Toolkit.h"
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
 #include "control/Version.h"
 #include "core/Workers.h"
 #include "display/Views.h"
 #include "persistence/ByteStream.h"
-#include "platform/QtImageIO.h"
 #include "video/VideoWriter.h"
-#include "window/QtHistoryChart.h"
-#include "window/Unit1.h"
 
 namespace ambrel::sim {
 namespace {
@@ -163,11 +161,10 @@ void ApplySet(ControlModel& model, const Action& a) {
 // run. Trying the presets and control changes on a model of their own first
 // reports the refusal before anything runs or is written. Runs, clicks and the
 // mouse are left out: none of them leaves a control enabled or disabled.
-void RehearseControlChanges(const CommandLine& cl) {
+void RehearseControlChanges(const CommandLine& cl, const Toolkit& toolkit) {
     World world;
     world.WorkDir = cl.WorkDir;
-    QtImageDecoder decoder;
-    world.Decoder = &decoder;
+    world.Decoder = toolkit.Decoder;
     ControlModel model(world);
     model.FormCreate();
     for (const Action& a : cl.Actions) {
@@ -177,6 +174,41 @@ void RehearseControlChanges(const CommandLine& cl) {
         if (a.Kind == ActionKind::Preset) Require(model.UserClick(a.Name), a.Name);
         if (a.Kind == ActionKind::Set) ApplySet(model, a);
     }
+}
+
+// The option of a picture output, or null for any other output.
+const char* PictureOption(OutputKind kind) {
+    switch (kind) {
+        case OutputKind::Field:
+            return "--field";
+        case OutputKind::Background:
+            return "--background";
+        case OutputKind::Graph:
+            return "--graph";
+        case OutputKind::Brain:
+            return "--brain";
+        default:
+            return nullptr;
+    }
+}
+
+// What needs a toolkit this build lacks is refused before anything runs,
+// naming the option, rather than failing after the runs.
+void CheckToolkit(const CommandLine& cl, const Toolkit& toolkit) {
+    const std::string noQt = " (this build has no Qt)";
+    for (const Output& out : cl.Outputs) {
+        const char* picture = PictureOption(out.Kind);
+        if (picture && !toolkit.Writer && !EndsWithRaw(out.Path))
+            throw UsageError(std::string(picture) + ": '" + out.Path +
+                             "': pictures can only be written as .raw" + noQt);
+        if (out.Kind == OutputKind::View && !toolkit.RenderView)
+            throw UsageError("--view: cannot draw the window" + noQt);
+        if (out.Kind == OutputKind::Plot && !toolkit.WriteChart)
+            throw UsageError("--plot: cannot draw charts" + noQt);
+    }
+    for (const Action& a : cl.Actions)
+        if (a.Kind == ActionKind::Background && !toolkit.Decoder)
+            throw UsageError("--bg: cannot read pictures" + noQt);
 }
 
 // The folder must exist and be one the process can enter; a name the system
@@ -204,14 +236,15 @@ std::string AbsoluteOrAsGiven(const std::string& name) {
 
 class Session {
   public:
-    Session(const CommandLine& cl)
+    Session(const CommandLine& cl, const Toolkit& toolkit)
         : cl_(cl),
+          toolkit_(toolkit),
           model_(world_),
           clock_(model_, cl.ClockPerFrame),
           progress_(stderr, isatty(fileno(stderr)) != 0) {
         world_.WorkDir = cl.WorkDir;
         world_.PictureFolders = InstalledDataFolders();
-        world_.Decoder = &decoder_;
+        world_.Decoder = toolkit_.Decoder;
         model_.PictureNotFoundHook = [this](const std::string& name) {
             if (cl_.Progress) progress_.BreakLine();
             std::fprintf(stderr,
@@ -383,26 +416,26 @@ class Session {
             case OutputKind::DefaultGene:
                 return WriteDefaultGene(world_, out.Path, error);
             case OutputKind::Field:
-                return WritePicture(world_.Field, out.Path, error);
+                return WritePicture(world_.Field, out.Path, toolkit_.Writer, error);
             case OutputKind::Background:
-                return WritePicture(world_.Bg, out.Path, error);
+                return WritePicture(world_.Bg, out.Path, toolkit_.Writer, error);
             case OutputKind::Graph:
-                return WritePicture(ViewsOf(world_).GraphView, out.Path, error);
+                return WritePicture(ViewsOf(world_).GraphView, out.Path, toolkit_.Writer, error);
             case OutputKind::Brain:
-                return WritePicture(world_.DnaPicture, out.Path, error);
+                return WritePicture(world_.DnaPicture, out.Path, toolkit_.Writer, error);
             case OutputKind::View:
-                return RenderWindowToPng(model_, out.Path, error);
+                return toolkit_.RenderView(model_, out.Path, error);
             case OutputKind::Stats:
                 return WriteText(StatsHeader() + stats_, out.Path, error);
             case OutputKind::Plot:
-                return WriteHistoryChart(samples_, out.Path, error);
+                return toolkit_.WriteChart(samples_, out.Path, error);
         }
         return false;
     }
 
     const CommandLine& cl_;
+    const Toolkit& toolkit_;
     World world_;
-    QtImageDecoder decoder_;
     ControlModel model_;
     Clock clock_;
     Progress progress_;
@@ -419,7 +452,7 @@ class Session {
 
 }  // namespace
 
-int RunSimulator(const std::vector<std::string>& args) {
+int RunSimulator(const std::vector<std::string>& args, const Toolkit& toolkit) {
     try {
         const CommandLine cl = ParseCommandLine(args);
         if (cl.Help) {
@@ -439,9 +472,10 @@ int RunSimulator(const std::vector<std::string>& args) {
             return 2;
         }
         if (!cl.WorkDir.empty()) CheckWorkDir(cl.WorkDir);
-        auto session = std::make_unique<Session>(cl);
+        CheckToolkit(cl, toolkit);
+        auto session = std::make_unique<Session>(cl, toolkit);
         session->CheckActions();
-        RehearseControlChanges(cl);
+        RehearseControlChanges(cl, toolkit);
         session->Start();
         if (!session->OpenVideo()) return 1;
         for (const Action& a : cl.Actions) session->Perform(a);

@@ -5,5 +5,6 @@
 #include "Runner.h"
 
 int main(int argc, char** argv) {
-    return ambrel::sim::RunSimulator(std::vector<std::string>(argv + 1, argv + argc));
+    return ambrel::sim::RunSimulator(std::vector<std::string>(argv + 1, argv + argc),
+                                     ambrel::sim::BuiltToolkit());
 }

@@ -81,7 +81,7 @@ int RunTask(const SweepFolder& folder, const Definition& def, int64_t run, int t
     // Relative output names of the actions land in the run's folder.
     fs::current_path(runDir);
     const auto start = std::chrono::steady_clock::now();
-    const int status = sim::RunSimulator(args);
+    const int status = sim::RunSimulator(args, sim::BuiltToolkit());
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     if (status != 0 && status != 3) return status;
     nlohmann::ordered_json done;
