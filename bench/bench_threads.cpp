@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "control/ControlModel.h"
+#include "core/Workers.h"
+#include "frame/Frame.h"
 #include "heredity/Creation.h"
 #include "platform/QtImageIO.h"
-#include "frame/Frame.h"
 #include "world/Store.h"
-#include "core/Workers.h"
 
 namespace {
 

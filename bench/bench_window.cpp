@@ -13,8 +13,8 @@
 #include <string>
 
 #include "control/ControlModel.h"
-#include "window/Unit1.h"
 #include "platform/QtImageIO.h"
+#include "window/Unit1.h"
 #include "world/World.h"
 
 using namespace ambrel;

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "control/ControlModel.h"
-#include "heredity/Creation.h"
 #include "frame/Frame.h"
+#include "heredity/Creation.h"
 #include "world/Store.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "control/ControlModel.h"
 #include "control/DataFolders.h"
 #include "control/Journal.h"
-#include "window/QtMainWindow.h"
 #include "control/ThreadsOption.h"
 #include "control/WindowInfo.h"
-#include "platform/QtImageIO.h"
 #include "core/Workers.h"
+#include "platform/QtImageIO.h"
+#include "window/QtMainWindow.h"
 #include "world/World.h"
 
 namespace {
@@ -30,8 +30,7 @@ bool ParseJournalOption(int argc, char** argv, std::optional<std::string>& journ
             continue;
         }
         if (std::strncmp(argv[i], "--threads=", 10) == 0) continue;
-        std::fprintf(stderr, "ambrel2: unknown option '%s' (see ambrel2 --help)\n",
-                     argv[i]);
+        std::fprintf(stderr, "ambrel2: unknown option '%s' (see ambrel2 --help)\n", argv[i]);
         return false;
     }
     return true;

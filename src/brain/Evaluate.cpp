@@ -60,7 +60,8 @@ BrainStep ComputeStep(const World& world, const Creature& c) {
     const int32_t down = c.Effectors[kEffDown], up = c.Effectors[kEffUp];
     const int32_t squares = right * right + left * left + down * down + up * up;
     float length = float(std::sqrt(double(squares)));
-    if (set.Sigm) length = float(double(length) / double(std::abs(c.Effectors[kEffMemoryOne]) + 1) * 63.0);
+    if (set.Sigm)
+        length = float(double(length) / double(std::abs(c.Effectors[kEffMemoryOne]) + 1) * 63.0);
     if (length < 1.0f) length = 1.0f;
     double slowdown = 1.0;
     if (set.Bg) {

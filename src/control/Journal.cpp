@@ -452,8 +452,8 @@ void SessionJournal::SessionStart(const World& world) {
         return FindPicture(world, name).value_or(world.PathOf(name));
     };
     for (const char* name : kStartFiles)
-        start.Files[name] = ReadWholeFile(name == std::string(kGeneFileName) ? world.PathOf(name)
-                                                                             : found(name));
+        start.Files[name] =
+            ReadWholeFile(name == std::string(kGeneFileName) ? world.PathOf(name) : found(name));
     for (const char* name : kPresetPictures) {
         const auto bytes = ReadWholeFile(found(name));
         start.Pictures[name] = bytes ? std::optional<FileStamp>(StampOf(*bytes)) : std::nullopt;

@@ -5,8 +5,8 @@
 #include "control/ControlModel.h"
 #include "display/FieldPicture.h"
 #include "display/Views.h"
-#include "frame/Redraw.h"
 #include "environment/Background.h"
+#include "frame/Redraw.h"
 #include "world/ParameterTable.h"
 
 namespace ambrel {

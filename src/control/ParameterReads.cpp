@@ -4,8 +4,8 @@
 #include "core/NumberText.h"
 #include "display/FieldPicture.h"
 #include "display/Views.h"
-#include "frame/Redraw.h"
 #include "environment/Background.h"
+#include "frame/Redraw.h"
 #include "world/SettingsRead.h"
 
 namespace ambrel {

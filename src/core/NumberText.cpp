@@ -1,12 +1,12 @@
 #include "core/NumberText.h"
 
+#include <locale.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-
-#include <locale.h>
 
 namespace ambrel {
 namespace {
@@ -17,7 +17,9 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // strtod follows the process locale, which a Qt application sets from the
 // environment; under a decimal-comma locale it would stop at our point.
@@ -110,9 +112,13 @@ std::string NotIntMessage(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid integer value";
 }
 
-std::string FormatFixed3(double value) { return FormatFixed(value, 3); }
+std::string FormatFixed3(double value) {
+    return FormatFixed(value, 3);
+}
 
-std::string FormatFixed1(double value) { return FormatFixed(value, 1); }
+std::string FormatFixed1(double value) {
+    return FormatFixed(value, 1);
+}
 
 std::string FormatGrouped(double value) {
     if (!std::isfinite(value)) return FormatFixed(value, 0);
@@ -124,7 +130,8 @@ std::string FormatGrouped(double value) {
     // Pad to nine places with blanks, then insert the two group blanks.
     std::string padded = digits.size() < 9 ? std::string(9 - digits.size(), ' ') + digits : digits;
     const size_t n = padded.size();
-    std::string out = padded.substr(0, n - 6) + ' ' + padded.substr(n - 6, 3) + ' ' + padded.substr(n - 3);
+    std::string out =
+        padded.substr(0, n - 6) + ' ' + padded.substr(n - 6, 3) + ' ' + padded.substr(n - 3);
     // Drop the padding blanks in front of the first group blank, keeping the
     // format's own blanks: "  7", " 1 234", "1 234 567".
     std::string result;
@@ -143,6 +150,8 @@ std::string FormatGrouped(double value) {
     return result;
 }
 
-std::string FormatInt(int64_t value) { return std::to_string(value); }
+std::string FormatInt(int64_t value) {
+    return std::to_string(value);
+}
 
 }  // namespace ambrel

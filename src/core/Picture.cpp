@@ -29,7 +29,9 @@ void Picture::ResizeKeep(int width, int height, uint32_t fill) {
     *this = std::move(next);
 }
 
-void Picture::Fill(uint32_t word) { std::fill(pixels_.begin(), pixels_.end(), word); }
+void Picture::Fill(uint32_t word) {
+    std::fill(pixels_.begin(), pixels_.end(), word);
+}
 
 void Picture::FillRect(int x0, int y0, int x1, int y1, uint32_t word) {
     x0 = std::max(x0, 0);

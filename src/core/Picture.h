@@ -7,7 +7,7 @@ namespace ambrel {
 // A picture of 0x00RRGGBB pixel words (blue in bits 0-7) with a row table,
 // addressed as row y, column x.
 class Picture {
-public:
+  public:
     Picture() = default;
     Picture(int width, int height, uint32_t fill = 0) { Reset(width, height, fill); }
     Picture(const Picture& other) { *this = other; }
@@ -34,7 +34,7 @@ public:
     const std::vector<uint32_t>& Words() const { return pixels_; }
     std::vector<uint32_t>& Words() { return pixels_; }
 
-private:
+  private:
     void RebuildRows();
 
     int width_ = 0;

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "window/QtHistoryChart.h"
 #include "display/HistorySample.h"
+#include "window/QtHistoryChart.h"
 
 class QAction;
 class QTimer;

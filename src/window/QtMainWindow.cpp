@@ -15,8 +15,7 @@
 
 namespace ambrel {
 
-MainWindow::MainWindow(ControlModel& model, QWidget* parent)
-    : QMainWindow(parent), model_(model) {
+MainWindow::MainWindow(ControlModel& model, QWidget* parent) : QMainWindow(parent), model_(model) {
     InstallQtTranslations();
     fileMenu_ = menuBar()->addMenu(QStringLiteral("Файл"));
     viewMenu_ = menuBar()->addMenu(QStringLiteral("Вид"));
@@ -38,7 +37,8 @@ MainWindow::MainWindow(ControlModel& model, QWidget* parent)
     setWindowTitle(form_->windowTitle());
     // The installed icon when the desktop knows it, the form's own otherwise.
     setWindowIcon(QIcon::fromTheme(QStringLiteral("ambrel2"), form_->windowIcon()));
-    resize(TForm1::kDesignedWidth + 4, TForm1::kDesignedHeight + menuBar()->sizeHint().height() + 4);
+    resize(TForm1::kDesignedWidth + 4,
+           TForm1::kDesignedHeight + menuBar()->sizeHint().height() + 4);
     // Small screens scroll the designed form; large ones centre it.
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     InstallFieldWindow(*this);

@@ -16,10 +16,10 @@ constexpr int kKindBlue = 1;
 
 constexpr int kReceptorCount = 113;
 constexpr int kEffectorCount = 37;
-constexpr int kMemoryCount = 21;    // neurons 0..20 feed back into receptors 0..20
+constexpr int kMemoryCount = 21;  // neurons 0..20 feed back into receptors 0..20
 constexpr int kDnaRows = 37;
 constexpr int kDnaCols = 113;
-constexpr int kWeightedCols = 112;  // column 112 is inherited but never weighted
+constexpr int kWeightedCols = 112;             // column 112 is inherited but never weighted
 constexpr int kDnaSize = kDnaRows * kDnaCols;  // 4181
 constexpr size_t kCreatureBytes = 8560;
 
@@ -72,6 +72,8 @@ static_assert(offsetof(Creature, Filler1) == 8557);
 void InitFreshRecord(Creature& c);
 
 // Fitness = Age x Fuel, in double.
-inline double Fitness(const Creature& c) { return double(c.Age) * double(c.Fuel); }
+inline double Fitness(const Creature& c) {
+    return double(c.Age) * double(c.Fuel);
+}
 
 }  // namespace ambrel

@@ -111,8 +111,7 @@ void ClearWorld(World& world) {
     world.BlueCount = 0;
     const int side = world.Set.FieldMask + 1;
     for (int kind = 0; kind < 2; ++kind)
-        for (int x = 0; x < side; ++x)
-            std::fill_n(&world.Grid(kind, x, 0), side, kNoCreature);
+        for (int x = 0; x < side; ++x) std::fill_n(&world.Grid(kind, x, 0), side, kNoCreature);
     world.Pool.ReleaseAll();
     world.KindStats[0].Head = world.KindStats[1].Head = kNoCreature;
     world.WalkNext = kNoCreature;

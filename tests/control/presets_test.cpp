@@ -13,8 +13,9 @@ struct PresetRow {
     bool scaleAuto;
     int timeScale;
 };
-void PrintTo(const PresetRow& row, std::ostream* os) { *os << row.button; }
-
+void PrintTo(const PresetRow& row, std::ostream* os) {
+    *os << row.button;
+}
 
 const PresetRow kPresets[] = {
     {"bPresetDefault", "512", "50,0", true, 1}, {"bPresetWaves", "512", "1,0", false, 20},

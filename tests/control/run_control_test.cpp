@@ -17,8 +17,9 @@ struct StateRow {
     int frames;  // frames the run executes
     bool worldWasReset;
 };
-void PrintTo(const StateRow& row, std::ostream* os) { *os << row.name; }
-
+void PrintTo(const StateRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class RunStateTable : public ControlFixture, public ::testing::WithParamInterface<StateRow> {};
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/Workers.h"
 #include "heredity/BestScan.h"
 #include "heredity/Creation.h"
 #include "heredity/Selection.h"
 #include "world/Store.h"
-#include "core/Workers.h"
 
 namespace ambrel {
 namespace {

@@ -21,9 +21,8 @@
 #include "WorldFolder.h"
 #include "control/ControlModel.h"
 #include "display/Views.h"
-#include "window/OffscreenRender.h"
-#include "window/Unit1.h"
 #include "platform/QtImageIO.h"
+#include "window/OffscreenRender.h"
 #include "window/Unit1.h"
 #include "world/World.h"
 
