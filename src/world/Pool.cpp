@@ -15,7 +15,9 @@ constexpr size_t kChunkBytes = sizeof(Creature) * CreaturePool::kChunk;
 constexpr size_t kChunkAlloc = (kChunkBytes + kHugePage - 1) / kHugePage * kHugePage;
 }  // namespace
 
-void CreaturePool::ChunkFree::operator()(Creature* p) const { std::free(p); }
+void CreaturePool::ChunkFree::operator()(Creature* p) const {
+    std::free(p);
+}
 
 CreaturePool::Chunk CreaturePool::NewChunk(bool zeroed) {
     void* memory = std::aligned_alloc(kHugePage, kChunkAlloc);
@@ -27,6 +29,14 @@ CreaturePool::Chunk CreaturePool::NewChunk(bool zeroed) {
     return Chunk(static_cast<Creature*>(memory));
 }
 
+CreaturePool::Chunk CreaturePool::GrowthChunk() {
+    Chunk chunk = spare_.valid() ? spare_.get() : NewChunk();
+    // A store past its first chunk is likely to grow on; a small world makes
+    // no spare.
+    if (!chunks_.empty()) spare_ = std::async(std::launch::async, [] { return NewChunk(); });
+    return chunk;
+}
+
 CreatureId CreaturePool::Acquire() {
     ++inUse_;
     if (!free_.empty()) {
@@ -36,7 +46,7 @@ CreatureId CreaturePool::Acquire() {
     }
     const CreatureId id = nextFresh_++;
     if (id / kChunk >= chunks_.size()) {
-        chunks_.push_back(NewChunk());
+        chunks_.push_back(GrowthChunk());
         prev_.resize(chunks_.size() * kChunk, kNoCreature);
         next_.resize(chunks_.size() * kChunk, kNoCreature);
         free_.reserve(chunks_.size() * kChunk);  // a death never allocates
