@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace ambrel {
 
@@ -33,7 +34,13 @@ CreaturePool::Chunk CreaturePool::GrowthChunk() {
     Chunk chunk = spare_.valid() ? spare_.get() : NewChunk();
     // A store past its first chunk is likely to grow on; a small world makes
     // no spare.
-    if (!chunks_.empty()) spare_ = std::async(std::launch::async, [] { return NewChunk(); });
+    if (!chunks_.empty()) {
+        try {
+            spare_ = std::async(std::launch::async, [] { return NewChunk(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the next chunk is made when it is needed.
+        }
+    }
     return chunk;
 }
 
