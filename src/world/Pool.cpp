@@ -34,7 +34,7 @@ CreaturePool::Chunk CreaturePool::GrowthChunk() {
     Chunk chunk = spare_.valid() ? spare_.get() : NewChunk();
     // A store past its first chunk is likely to grow on; a small world makes
     // no spare.
-    if (!chunks_.empty()) {
+    if (growAhead_ && !chunks_.empty()) {
         try {
             spare_ = std::async(std::launch::async, [] { return NewChunk(); });
         } catch (const std::system_error&) {

@@ -50,6 +50,9 @@ class CreaturePool {
         return next_[id];
     }
     size_t InUse() const { return inUse_; }
+    // Whether a growing store has its next chunk made on a thread of its own
+    // (the default); a world held to one thread makes each in place.
+    void GrowAhead(bool on) { growAhead_ = on; }
 
     // What a world file keeps: the indices handed out so far and the order in
     // which released ones come back, both visible in later histories.
@@ -82,6 +85,7 @@ class CreaturePool {
     std::vector<CreatureId> next_;
     std::vector<CreatureId> free_;
     uint32_t nextFresh_ = 1;
+    bool growAhead_ = true;
     size_t inUse_ = 0;
 };
 

@@ -34,11 +34,14 @@ TEST(PoolTest, GrowthThroughManyChunksHandsOutZeroedRecordsAtFixedAddresses) {
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&pool[1])[0], 0xA5);
 }
 
-// A pool that goes away while its next chunk is still being made.
+// Pools that go away while their next chunk is still being made, and pools
+// that make every chunk in place.
 TEST(PoolTest, PoolsGoingAwayMidGrowthLeaveNothingBehind) {
     for (int round = 0; round < 4; ++round) {
         CreaturePool pool;
-        for (uint32_t i = 0; i < 2 * CreaturePool::kChunk + 1; ++i) pool.Acquire();
+        pool.GrowAhead(round % 2 == 0);
+        for (uint32_t i = 0; i < 2 * CreaturePool::kChunk + 1; ++i)
+            ASSERT_TRUE(IsZero(pool[pool.Acquire()]));
     }
 }
 
