@@ -176,6 +176,7 @@ class LookAhead {
         brain_ = blue_ && record_ != kNoCreature ? world.KindStats[kind].Head : kNoCreature;
         for (int i = 0; i < kBlueBrainAhead && brain_ != kNoCreature; ++i)
             brain_ = world.Pool.NextHint(brain_);
+        near_ = brain_;
     }
 
     // Called as the walk moves on by one creature.
@@ -184,6 +185,7 @@ class LookAhead {
         record_ = FetchRecord(record_);
         cell_ = FetchCell(cell_);
         brain_ = FetchBrain(brain_);
+        near_ = FetchNeighbours(near_);
     }
 
   private:
@@ -209,6 +211,25 @@ class LookAhead {
         for (uintptr_t line = first & ~uintptr_t(63); line < first + sizeof(Creature::Dna);
              line += 64)
             Prefetch(reinterpret_cast<const void*>(line));
+        return world_.Pool.NextHint(id);
+    }
+
+    // The blues within two cells of the next one: after its step (mostly a
+    // cell or less) its turn reads the speech and, meeting them, the fuel of
+    // those around it. The Grid lines were asked for a turn earlier.
+    CreatureId FetchNeighbours(CreatureId id) {
+        if (id == kNoCreature || id >= world_.Pool.Capacity()) return kNoCreature;
+        const Creature& c = world_[id];
+        const int mask = world_.Set.FieldMask;
+        const size_t capacity = world_.Pool.Capacity();
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy) {
+                const CreatureId n =
+                    world_.Grid(kKindBlue, (c.CellX + dx) & mask, (c.CellY + dy) & mask);
+                if (n == kNoCreature || n >= capacity || n == id) continue;
+                Prefetch(&world_[n].Effectors[kSpeechFirst]);
+                Prefetch(&world_[n].Fuel);
+            }
         return world_.Pool.NextHint(id);
     }
 
@@ -260,6 +281,7 @@ class LookAhead {
     CreatureId record_;
     CreatureId cell_;
     CreatureId brain_;  // one ahead of the walk
+    CreatureId near_;   // one ahead of the walk
 };
 
 // The walk goes through WalkNext, which every unlink in the store moves on, so
