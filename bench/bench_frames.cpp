@@ -20,10 +20,10 @@
 
 #include "brain/Brain.h"
 #include "control/ControlModel.h"
+#include "frame/Frame.h"
 #include "heredity/Creation.h"
 #include "heredity/Encounters.h"
 #include "platform/QtImageIO.h"
-#include "frame/Frame.h"
 #include "world/Store.h"
 
 namespace {
@@ -203,8 +203,9 @@ uint32_t DrawsBetween(Rng from, const Rng& to) {
 
 // Births in the default world: each iteration one birth on a fresh seed, a
 // run of them at each value of the mutation cycle in turn, as the frames
-// between two steps of the cycle make them. A blue mating is its creation, the
-// small draws of MeetBlues and the inheritance from two blues of the world.
+// between two steps of the cycle make them. A blue mating is its creation's
+// draws, the small draws of MeetBlues and the inheritance from two blues of
+// the world.
 struct Births {
     World& W;
     std::vector<float> Values = CycleValues();
@@ -237,6 +238,17 @@ void BlueCreation(benchmark::State& state, Births* b) {
     }
 }
 
+// A mating's creation alone: its draws taken, no weight written.
+void BlueCreationDraws(benchmark::State& state, Births* b) {
+    size_t i = 0;
+    for (auto _ : state) {
+        Rng rng{uint32_t(i) * 2654435761u};
+        SkipGeneDrawsFast(rng, b->Values[Step(i) % b->Values.size()], *b->W.DefaultGene);
+        benchmark::DoNotOptimize(rng.Seed);
+        ++i;
+    }
+}
+
 void BlueMating(benchmark::State& state, Births* b) {
     if (b->Blues.size() < 2) {
         state.SkipWithError("fewer than two blues");
@@ -246,7 +258,7 @@ void BlueMating(benchmark::State& state, Births* b) {
     for (auto _ : state) {
         const float v = b->Values[Step(i) % b->Values.size()];
         Rng rng{uint32_t(i) * 2654435761u};
-        MutateGeneFast(rng, v, *b->W.DefaultGene, *b->Child);
+        SkipGeneDrawsFast(rng, v, *b->W.DefaultGene);  // the inheritance writes every weight
         for (uint32_t n : {101u, 101u, 200u, 150u, 21u, 100u}) rng.Random(n);
         const Creature& pa = b->W[b->Blues[(2 * i) % b->Blues.size()]];
         const Creature& pb = b->W[b->Blues[(2 * i + 1) % b->Blues.size()]];
@@ -327,6 +339,8 @@ int Measure(RecordingReporter& reporter, const std::string& name,
             benchmark::RegisterBenchmark("Births/blue-creation", BlueCreation, births.get()),
             benchmark::RegisterBenchmark("Births/blue-creation-draws", BareDraws,
                                          &births->CreationDraws),
+            benchmark::RegisterBenchmark("Births/blue-creation-skip", BlueCreationDraws,
+                                         births.get()),
             benchmark::RegisterBenchmark("Births/blue-mating", BlueMating, births.get()),
             benchmark::RegisterBenchmark("Births/blue-mating-draws", BareDraws,
                                          &births->MatingDraws),

@@ -174,6 +174,10 @@ class LookAhead {
             record_ = FetchRecord(record_);
         for (int i = 0; i < (blue_ ? kBlueCellAhead : kGreenCellAhead); ++i)
             cell_ = FetchCell(cell_);
+        brain_ = blue_ && record_ != kNoCreature ? world.KindStats[kind].Head : kNoCreature;
+        for (int i = 0; i < kBlueBrainAhead && brain_ != kNoCreature; ++i)
+            brain_ = world.Pool.NextHint(brain_);
+        near_ = brain_;
     }
 
     // Called as the walk moves on by one creature.
@@ -181,6 +185,8 @@ class LookAhead {
         if (cell_ == kNoCreature) return;
         record_ = FetchRecord(record_);
         cell_ = FetchCell(cell_);
+        brain_ = FetchBrain(brain_);
+        near_ = FetchNeighbours(near_);
     }
 
   private:
@@ -189,12 +195,43 @@ class LookAhead {
     static constexpr int kGreenCellAhead = 6;
     static constexpr int kBlueRecordAhead = 3;
     static constexpr int kBlueCellAhead = 2;
+    static constexpr int kBlueBrainAhead = 1;
     static constexpr int32_t kCachedUpTo = 256;  // records of about 2 MB
 
     // The header, and for blues the senses and effectors too.
     CreatureId FetchRecord(CreatureId id) {
         return world_.Pool.FetchAhead(
             id, blue_ ? offsetof(Creature, Dna) : offsetof(Creature, Receptors));
+    }
+
+    // The next blue's weights, some 4 KB its brain reads row by row: their
+    // first lines would each wait on memory.
+    CreatureId FetchBrain(CreatureId id) {
+        if (id == kNoCreature || id >= world_.Pool.Capacity()) return kNoCreature;
+        const auto first = reinterpret_cast<uintptr_t>(world_[id].Dna);
+        for (uintptr_t line = first & ~uintptr_t(63); line < first + sizeof(Creature::Dna);
+             line += 64)
+            Prefetch(reinterpret_cast<const void*>(line));
+        return world_.Pool.NextHint(id);
+    }
+
+    // The blues within two cells of the next one: after its step (mostly a
+    // cell or less) its turn reads the speech and, meeting them, the fuel of
+    // those around it. The Grid lines were asked for a turn earlier.
+    CreatureId FetchNeighbours(CreatureId id) {
+        if (id == kNoCreature || id >= world_.Pool.Capacity()) return kNoCreature;
+        const Creature& c = world_[id];
+        const int mask = world_.Set.FieldMask;
+        const size_t capacity = world_.Pool.Capacity();
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy) {
+                const CreatureId n =
+                    world_.Grid(kKindBlue, (c.CellX + dx) & mask, (c.CellY + dy) & mask);
+                if (n == kNoCreature || n >= capacity || n == id) continue;
+                Prefetch(&world_[n].Effectors[kSpeechFirst]);
+                Prefetch(&world_[n].Fuel);
+            }
+        return world_.Pool.NextHint(id);
     }
 
     void FetchPixel(const Picture& picture, int x, int y) {
@@ -244,6 +281,8 @@ class LookAhead {
     const bool blue_;
     CreatureId record_;
     CreatureId cell_;
+    CreatureId brain_;  // one ahead of the walk
+    CreatureId near_;   // one ahead of the walk
 };
 
 // The walk goes through WalkNext, which every unlink in the store moves on, so

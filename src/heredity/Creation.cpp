@@ -73,6 +73,8 @@ struct GeneBounds {
     bool Valid = false;
     uint64_t Mutating = 0;
     alignas(64) uint32_t Bounds[kDnaSize + 64];  // the padding is read, never used
+    // The same with the top bit flipped, for signed compares.
+    alignas(64) int32_t FlippedBounds[kDnaSize + 64];
     std::vector<Run> Runs;
 };
 
@@ -84,6 +86,7 @@ struct BoundsCache {
 };
 
 constexpr uint32_t kAlwaysMutates = 0xFFFFFFFFu;
+constexpr uint32_t kTopBit = 0x80000000u;
 constexpr uint32_t kShortestAlwaysRun = 16;  // shorter ones cost less as mixed weights
 
 void AddMixedRun(GeneBounds& g, uint32_t begin, uint32_t end) {
@@ -122,6 +125,7 @@ const GeneBounds& BoundsFor(const Creature& gene, uint64_t mutating) {
     uint32_t byTag[256];
     for (uint32_t t = 0; t < 256; ++t) byTag[t] = MutationBound(t, mutating);
     for (int i = 0; i < kDnaSize; ++i) g.Bounds[i] = byTag[tags[i]];
+    for (int i = 0; i < kDnaSize; ++i) g.FlippedBounds[i] = int32_t(g.Bounds[i] ^ kTopBit);
     FindRuns(g);
     g.Mutating = mutating;
     g.Valid = true;
@@ -198,13 +202,29 @@ void MutateWithBlock(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) 
 // Built without AVX2 flags: runs only after the CPU check.
 #define AMBREL_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 
+// Bit k set when state s[k] is above its bound b (the weight keeps its
+// value), for 32 weights; states and bounds with the top bit flipped, so the
+// signed compare orders them as unsigned words.
+AMBREL_AVX2 inline uint32_t Above32(const int32_t* s, const __m256i* b) {
+    __m256i above[4];
+    for (int v = 0; v < 4; ++v)
+        above[v] = _mm256_cmpgt_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * v)), b[v]);
+    // The packs interleave the 128-bit halves; the dword permute restores order.
+    const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(above[0], above[1]),
+                                             _mm256_packs_epi32(above[2], above[3]));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    return uint32_t(_mm256_movemask_epi8(_mm256_permutevar8x32_epi32(bytes, order)));
+}
+
 // Up to 64 weights of a mixed run from weight w, whose test is state q.
 // With j redraws so far in the block, weight w + k tests state q + k + j,
 // so the tests of all 64 weights at j are one mask; the walk from one
 // mutation to the next is a count of trailing zeros in the mask of its j.
 // The masks depend on j alone, not on where the last mutation fell, so the
-// processor builds the next one while the walk waits on this one.
-AMBREL_AVX2 void WalkBlockAvx2(const uint32_t* states, size_t& at, const uint32_t* bounds,
+// processor builds the next one while the walk waits on this one. States
+// and bounds come with the top bit flipped (see Above32).
+AMBREL_AVX2 void WalkBlockAvx2(const int32_t* states, size_t& at, const int32_t* bounds,
                                uint32_t& weight, uint32_t end, int8_t* dna, uint8_t* tags) {
     // Locals, not the references: the byte stores below may alias anything.
     const size_t q = at;
@@ -217,24 +237,32 @@ AMBREL_AVX2 void WalkBlockAvx2(const uint32_t* states, size_t& at, const uint32_
     uint32_t j = 0;
     uint32_t k = 0;
     for (;;) {
-        const uint32_t* s = states + q + j;
-        uint64_t pass = 0;
-        for (int v = 0; v < 8; ++v) {
-            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * v));
-            const __m256i atMost = _mm256_cmpeq_epi32(_mm256_max_epu32(x, b[v]), b[v]);
-            pass |= uint64_t(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(atMost)))) << (8 * v);
-        }
-        pass &= valid;
-        const uint64_t ahead = pass >> k;
+        const int32_t* s = states + q + j;
+        const uint64_t above = uint64_t(Above32(s, b)) | uint64_t(Above32(s + 32, b + 4)) << 32;
+        const uint64_t ahead = (~above & valid) >> k;
         if (ahead == 0) break;
         k += uint32_t(__builtin_ctzll(ahead));
-        dna[w + k] = FreshWeight(states[q + k + j + 1]);
+        dna[w + k] = FreshWeight(uint32_t(states[q + k + j + 1]) ^ kTopBit);
         tags[w + k] = kFreshTag;
         ++j;
         if (++k >= n) break;
     }
     weight = w + n;
     at = q + n + j;
+}
+
+// The states of the walks are made this many at a time.
+constexpr size_t kStateChunk = 1024;
+
+// kStateChunk states after from into out, with the top bit flipped.
+AMBREL_AVX2 void NextFlippedStates(uint32_t from, int32_t* out) {
+    NextStates(from, reinterpret_cast<uint32_t*>(out), kStateChunk);
+    const __m256i flip = _mm256_set1_epi32(int32_t(kTopBit));
+    static_assert(kStateChunk % 8 == 0);
+    for (size_t i = 0; i < kStateChunk; i += 8) {
+        auto* p = reinterpret_cast<__m256i*>(out + i);
+        _mm256_storeu_si256(p, _mm256_xor_si256(_mm256_loadu_si256(p), flip));
+    }
 }
 
 bool HasAvx2() {
@@ -247,15 +275,16 @@ bool HasAvx2() {
 }
 
 // The same draws from one run of states side by side.
-void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
-    constexpr size_t kChunk = 1024;
-    alignas(64) uint32_t states[2 * kDnaSize + 2 * kChunk];
+AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
+    alignas(64) int32_t states[2 * kDnaSize + 2 * kStateChunk];
     size_t filled = 0;
     size_t at = 0;
+    uint32_t from = rng.Seed;  // the state before states[filled]
     const auto ensure = [&](size_t need) {
         while (filled < need) {
-            NextStates(filled == 0 ? rng.Seed : states[filled - 1], states + filled, kChunk);
-            filled += kChunk;
+            NextFlippedStates(from, states + filled);
+            filled += kStateChunk;
+            from = uint32_t(states[filled - 1]) ^ kTopBit;
         }
     };
     for (const GeneBounds::Run& run : g.Runs) {
@@ -263,16 +292,71 @@ void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
         if (run.Always) {
             ensure(at + 2 * size_t(length));
             std::memset(tags + run.Begin, kFreshTag, length);
-            RedrawWeights(states + at, length, dna + run.Begin);
+            auto* raw = reinterpret_cast<uint32_t*>(states + at);
+            for (size_t i = 0; i < 2 * size_t(length); ++i) raw[i] ^= kTopBit;  // read once, here
+            RedrawWeights(raw, length, dna + run.Begin);
             at += 2 * size_t(length);
+            rng.Seed = raw[2 * size_t(length) - 1];
             continue;
         }
         for (uint32_t w = run.Begin; w < run.End;) {
             ensure(at + 2 * 64 + 8);
-            WalkBlockAvx2(states, at, g.Bounds, w, run.End, dna, tags);
+            WalkBlockAvx2(states, at, g.FlippedBounds, w, run.End, dna, tags);
         }
+        rng.Seed = uint32_t(states[at - 1]) ^ kTopBit;
     }
-    if (at > 0) rng.Seed = states[at - 1];
+}
+
+// WalkBlockAvx2 without the stores: only how many states the weights from
+// weight up to 64 further take, for draws whose values nobody reads.
+AMBREL_AVX2 void CountBlockAvx2(const int32_t* states, size_t& at, const int32_t* bounds,
+                                uint32_t& weight, uint32_t end) {
+    const size_t q = at;
+    const uint32_t w = weight;
+    const uint32_t n = std::min<uint32_t>(64u, end - w);
+    const uint64_t valid = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    __m256i b[8];
+    for (int v = 0; v < 8; ++v)
+        b[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bounds + w + 8 * v));
+    uint32_t j = 0;
+    uint32_t k = 0;
+    for (;;) {
+        const int32_t* s = states + q + j;
+        const uint64_t above = uint64_t(Above32(s, b)) | uint64_t(Above32(s + 32, b + 4)) << 32;
+        const uint64_t ahead = (~above & valid) >> k;
+        if (ahead == 0) break;
+        k += uint32_t(__builtin_ctzll(ahead));
+        ++j;
+        if (++k >= n) break;
+    }
+    weight = w + n;
+    at = q + n + j;
+}
+
+// The states a gene's draws take, and where they leave the generator. A run
+// that always mutates takes two states a weight, one jump of the generator;
+// the mixed runs are walked over their states.
+AMBREL_AVX2 void CountWithWalk(Rng& rng, const GeneBounds& g) {
+    alignas(64) int32_t states[2 * kDnaSize + 2 * kStateChunk];
+    uint32_t seed = rng.Seed;
+    for (const GeneBounds::Run& run : g.Runs) {
+        if (run.Always) {
+            seed = RngSteps::Of(2 * uint64_t(run.End - run.Begin)).Apply(seed);
+            continue;
+        }
+        size_t filled = 0;
+        size_t at = 0;
+        for (uint32_t w = run.Begin; w < run.End;) {
+            while (filled < at + 2 * 64 + 8) {
+                NextFlippedStates(filled == 0 ? seed : uint32_t(states[filled - 1]) ^ kTopBit,
+                                  states + filled);
+                filled += kStateChunk;
+            }
+            CountBlockAvx2(states, at, g.FlippedBounds, w, run.End);
+        }
+        seed = uint32_t(states[at - 1]) ^ kTopBit;
+    }
+    rng.Seed = seed;
 }
 #endif
 
@@ -312,6 +396,48 @@ void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creatur
     MutateGeneBlocks(rng, mutationValue, gene, c);
 }
 
+void SkipGeneDrawsPlain(Rng& rng, float mutationValue, const Creature& gene) {
+    const double threshold = 1000.0 * double(mutationValue) * 128.0;
+    const uint8_t* tags = reinterpret_cast<const uint8_t*>(gene.DnaTag);
+    for (int i = 0; i < kDnaSize; ++i)
+        if (threshold > double(rng.Random(1000u * tags[i]))) rng.Random(251);
+}
+
+void SkipGeneDrawsFast(Rng& rng, float mutationValue, const Creature& gene) {
+#if defined(AMBREL_WALK_AVX2)
+    if (HasAvx2()) {
+        const uint64_t mutating = MutatingFor(mutationValue);
+        if (mutating == 0)
+            SkipGeneDraws(rng);
+        else
+            CountWithWalk(rng, BoundsFor(gene, mutating));
+        return;
+    }
+#endif
+    SkipGeneDrawsBlocks(rng, mutationValue, gene);
+}
+
+void SkipGeneDrawsBlocks(Rng& rng, float mutationValue, const Creature& gene) {
+    const uint64_t mutating = MutatingFor(mutationValue);
+    if (mutating == 0) {
+        SkipGeneDraws(rng);
+        return;
+    }
+    const GeneBounds& g = BoundsFor(gene, mutating);
+    DrawBlock draws(rng);
+    for (const GeneBounds::Run& run : g.Runs) {
+        if (run.Always) {
+            draws.Skip(2 * (run.End - run.Begin));
+            continue;
+        }
+        for (uint32_t i = run.Begin;; ++i) {
+            i += draws.SkipAbove(g.Bounds + i, run.End - i);
+            if (i >= run.End) break;
+            draws.Skip(1);
+        }
+    }
+}
+
 void MutateGeneBlocks(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
     if (&c == &gene) {
         MutateGenePlain(rng, mutationValue, gene, c);
@@ -322,7 +448,10 @@ void MutateGeneBlocks(Rng& rng, float mutationValue, const Creature& gene, Creat
                         reinterpret_cast<uint8_t*>(c.DnaTag));
 }
 
-CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy, Protected keep) {
+namespace {
+
+// Everything of a creation but the blue's weights and tags.
+CreatureId PlaceCreature(World& world, int x, int y, int kind, Protected keep) {
     const CreatureId id = AllocateCreature(world, keep);
     Creature& c = world[id];
     c.Dead = 0;
@@ -335,10 +464,29 @@ CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy, 
     c.Generation = world.DefaultGene->Generation;
     c.Age = 0;
     c.Fuel = 0.0f;
+    return id;
+}
+
+}  // namespace
+
+CreatureId CreateCreature(World& world, int x, int y, int kind, bool exactCopy, Protected keep) {
+    const CreatureId id = PlaceCreature(world, x, y, kind, keep);
+    Creature& c = world[id];
     if (kind == kKindGreen)
         MakeGreen(world, c);
     else
         MakeBlue(world, c, exactCopy);
+    InsertCreature(world, id);
+    return id;
+}
+
+CreatureId CreateBlueForInheritance(World& world, int x, int y, Protected keep) {
+    const CreatureId id = PlaceCreature(world, x, y, kKindBlue, keep);
+    Creature& c = world[id];
+    ++world.BlueTotal;
+    c.Fuel = world.Set.RedFuelInit;
+    c.Color = world.DefaultGene->Color;
+    SkipGeneDrawsFast(world.Rand, world.Set.MutationValue, *world.DefaultGene);
     InsertCreature(world, id);
     return id;
 }
@@ -350,6 +498,5 @@ void ClearDirectWeights(Creature& c) {
         std::memset(&c.DnaTag[r][kMemoryCount], 0, kDnaCols - kMemoryCount);
     }
 }
-
 
 }  // namespace ambrel

@@ -18,6 +18,17 @@ void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creatur
 // The fast form as machines without AVX2 run it (MutateGeneFast picks it there).
 void MutateGeneBlocks(Rng& rng, float mutationValue, const Creature& gene, Creature& c);
 
+// A blue made as CreateCreature makes it, but for its weights and tags, which
+// the caller writes next (a mating's inheritance overwrites every one): the
+// creation's draws are taken, in order, and their values left unread.
+CreatureId CreateBlueForInheritance(World& world, int x, int y, Protected keep);
+
+// The generator's steps of MutateGenePlain, writing nothing: where the
+// mutating copy of the gene would leave it. Fast and Blocks as above.
+void SkipGeneDrawsPlain(Rng& rng, float mutationValue, const Creature& gene);
+void SkipGeneDrawsFast(Rng& rng, float mutationValue, const Creature& gene);
+void SkipGeneDrawsBlocks(Rng& rng, float mutationValue, const Creature& gene);
+
 // Zeroes the weights and tags from the senses straight to the effectors
 // (rows and columns from kMemoryCount on), for the option without direct paths.
 void ClearDirectWeights(Creature& c);

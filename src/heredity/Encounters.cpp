@@ -55,7 +55,8 @@ bool WillMate(World& world, const Creature& a, const Creature& b) {
     const double half = double(world.Set.RedFuelInit) / 2.0;
     if (double(a.Fuel) <= half || double(b.Fuel) <= half) return false;
     const int32_t d = world.Random(125);
-    const int32_t drive = int32_t(a.Effectors[kEffReproduction]) + int32_t(b.Effectors[kEffReproduction]);
+    const int32_t drive =
+        int32_t(a.Effectors[kEffReproduction]) + int32_t(b.Effectors[kEffReproduction]);
     return 8.0 * double(world.Set.RedChild) * double(drive) > double(d);
 }
 
@@ -387,8 +388,9 @@ void MeetBlues(World& world, CreatureId a, CreatureId b) {
     world[a].Fuel = float(double(world[a].Fuel) - half);
     world[b].Fuel = float(double(world[b].Fuel) - half);
 
+    // The inheritance below writes every weight and tag of the child.
     const CreatureId id =
-        CreateCreature(world, world[a].CellX, world[a].CellY, kKindBlue, false, Protected{a, b});
+        CreateBlueForInheritance(world, world[a].CellX, world[a].CellY, Protected{a, b});
     Creature& child = world[id];
     const Creature& pa = world[a];
     const Creature& pb = world[b];

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace ambrel {
 
@@ -15,7 +16,9 @@ constexpr size_t kChunkBytes = sizeof(Creature) * CreaturePool::kChunk;
 constexpr size_t kChunkAlloc = (kChunkBytes + kHugePage - 1) / kHugePage * kHugePage;
 }  // namespace
 
-void CreaturePool::ChunkFree::operator()(Creature* p) const { std::free(p); }
+void CreaturePool::ChunkFree::operator()(Creature* p) const {
+    std::free(p);
+}
 
 CreaturePool::Chunk CreaturePool::NewChunk(bool zeroed) {
     void* memory = std::aligned_alloc(kHugePage, kChunkAlloc);
@@ -27,6 +30,20 @@ CreaturePool::Chunk CreaturePool::NewChunk(bool zeroed) {
     return Chunk(static_cast<Creature*>(memory));
 }
 
+CreaturePool::Chunk CreaturePool::GrowthChunk() {
+    Chunk chunk = spare_.valid() ? spare_.get() : NewChunk();
+    // A store past its first chunk is likely to grow on; a small world makes
+    // no spare.
+    if (growAhead_ && !chunks_.empty()) {
+        try {
+            spare_ = std::async(std::launch::async, [] { return NewChunk(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the next chunk is made when it is needed.
+        }
+    }
+    return chunk;
+}
+
 CreatureId CreaturePool::Acquire() {
     ++inUse_;
     if (!free_.empty()) {
@@ -36,7 +53,7 @@ CreatureId CreaturePool::Acquire() {
     }
     const CreatureId id = nextFresh_++;
     if (id / kChunk >= chunks_.size()) {
-        chunks_.push_back(NewChunk());
+        chunks_.push_back(GrowthChunk());
         prev_.resize(chunks_.size() * kChunk, kNoCreature);
         next_.resize(chunks_.size() * kChunk, kNoCreature);
         free_.reserve(chunks_.size() * kChunk);  // a death never allocates

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,7 @@ inline void Prefetch(const void* p) {
 // creature can leave the middle of a list in constant time, and a dense copy
 // of its Next, so a walk can look ahead without touching records.
 class CreaturePool {
-public:
+  public:
     static constexpr uint32_t kChunk = 1024;
 
     CreaturePool() = default;
@@ -49,6 +50,9 @@ public:
         return next_[id];
     }
     size_t InUse() const { return inUse_; }
+    // Whether a growing store has its next chunk made on a thread of its own
+    // (the default); a world held to one thread makes each in place.
+    void GrowAhead(bool on) { growAhead_ = on; }
 
     // What a world file keeps: the indices handed out so far and the order in
     // which released ones come back, both visible in later histories.
@@ -62,7 +66,7 @@ public:
     void Restore(uint32_t nextFresh, std::vector<CreatureId> freeList,
                  const std::vector<CreatureId>& prev, const std::vector<CreatureId>& next);
 
-private:
+  private:
     // A frame visits every record once, each on its own pages; chunks on huge
     // pages spare most of the TLB misses of that walk.
     struct ChunkFree {
@@ -70,12 +74,18 @@ private:
     };
     using Chunk = std::unique_ptr<Creature[], ChunkFree>;
     static Chunk NewChunk(bool zeroed = true);
+    // A zeroed chunk for the store's growth. The kernel clears the pages of
+    // a fresh chunk as they are first touched, some 9 MB at a time: a growing
+    // store has the next one made on a thread of its own while it fills this.
+    Chunk GrowthChunk();
 
     std::vector<Chunk> chunks_;
+    std::future<Chunk> spare_;  // zeroed and never handed out, once the store grows
     std::vector<CreatureId> prev_;
     std::vector<CreatureId> next_;
     std::vector<CreatureId> free_;
     uint32_t nextFresh_ = 1;
+    bool growAhead_ = true;
     size_t inUse_ = 0;
 };
 

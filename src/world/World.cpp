@@ -15,6 +15,7 @@ World::World()
 
 void SetFrameThreads(World& world, int threads) {
     world.Workers.reset();
+    world.Pool.GrowAhead(threads > 1);
     if (threads > 1) world.Workers = std::make_shared<WorkerPool>(threads - 1);
 }
 

@@ -168,6 +168,29 @@ TEST_P(DrawLoopsTest, MutatedGeneIsTheSame) {
         }
 }
 
+// The draws of a gene taken without writing it leave the generator where the
+// mutating copy leaves it: plainly, through blocks and through the walk.
+void ExpectSkipsLikeCopy(const Creature& gene, float value, uint32_t seed, const Rng& copied) {
+    Rng plain{seed};
+    Rng fast{seed};
+    Rng blocks{seed};
+    SkipGeneDrawsPlain(plain, value, gene);
+    SkipGeneDrawsFast(fast, value, gene);
+    SkipGeneDrawsBlocks(blocks, value, gene);
+    EXPECT_EQ(plain.Seed, copied.Seed) << "plain skip, mutation " << value << " seed " << seed;
+    EXPECT_EQ(fast.Seed, copied.Seed) << "skip, mutation " << value << " seed " << seed;
+    EXPECT_EQ(blocks.Seed, copied.Seed) << "skip in blocks, mutation " << value << " seed " << seed;
+}
+
+TEST_P(DrawLoopsTest, SkippedGeneDrawsEndWhereTheCopyEnds) {
+    for (float value : kMutationValues)
+        for (uint32_t seed : {0u, 99u, 0xFFFFFFFFu}) {
+            Rng copied{seed};
+            MutateGenePlain(copied, value, *a, *plainChild);
+            ExpectSkipsLikeCopy(*a, value, seed, copied);
+        }
+}
+
 TEST_P(DrawLoopsTest, BlueChildIsTheSame) {
     for (float value : kMutationValues)
         for (uint32_t seed : {0u, 99u, 0xFFFFFFFFu}) {
@@ -204,6 +227,9 @@ TEST_P(DrawLoopsTest, MutatedGeneIsTheSameAsGenesAndValuesAlternate) {
         ExpectSame("alternating", value, uint32_t(round), plain, fast);
         MutateGeneBlocks(blocks, value, gene, *fastChild);
         ExpectSame("alternating in blocks", value, uint32_t(round), plain, blocks);
+        Rng copied{uint32_t(round) * 977u};
+        MutateGenePlain(copied, value, gene, *plainChild);
+        ExpectSkipsLikeCopy(gene, value, uint32_t(round) * 977u, copied);
         if (round % 5 == 4) (&a->DnaTag[0][0])[round * 97] ^= 1;  // same record, new tags
     }
 }
@@ -258,6 +284,7 @@ TEST_P(DrawLoopsTest, MutatedGeneIsTheSameAtTheEdgeOfTheThreshold) {
                 ASSERT_EQ(blocks.Seed, plain.Seed) << value << " " << t;
                 ASSERT_EQ(std::memcmp(plainChild.get(), fastChild.get(), sizeof(Creature)), 0)
                     << value << " " << t;
+                ExpectSkipsLikeCopy(*a, value, SeedBefore(state), plain);
             }
         }
     }
