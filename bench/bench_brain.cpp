@@ -86,8 +86,8 @@ Population& PopulationOf(int count) {
 void EvaluateOne(benchmark::State& state, const NeuronKernel* kernel, int count, bool sigm,
                  int memSteps) {
     Population& pop = PopulationOf(count);
-    pop.world.Set.Sigm = sigm;
-    pop.world.Set.MemSteps = memSteps;
+    pop.world.Params.Sigm = sigm;
+    pop.world.Params.MemSteps = memSteps;
     size_t next = 0;
     for (auto _ : state) {
         Creature& c = pop.world[pop.creatures[next]];

@@ -129,10 +129,10 @@ std::unique_ptr<Scenario> CapWorld() {
     auto s = std::make_unique<Scenario>("cap");
     World& w = s->Engine;
     const int records = SmokeRun() ? 1000 : kCapRecords;
-    const float fuel = w.Set.RedFuelInit / 2.0f;
+    const float fuel = w.Params.RedFuelInit / 2.0f;
     while (w.LiveCount < records) {
-        const int x = w.Random(uint32_t(w.Set.FieldMask + 1));
-        const int y = w.Random(uint32_t(w.Set.FieldMask + 1));
+        const int x = w.Random(uint32_t(w.Params.FieldMask + 1));
+        const int y = w.Random(uint32_t(w.Params.FieldMask + 1));
         w[CreateCreature(w, x, y, kKindBlue, false)].Fuel = fuel;
     }
     s->Run(1);
@@ -157,7 +157,7 @@ void Frames(benchmark::State& state, Scenario* s) {
 // What no frame of an empty world can avoid: copying the background square.
 void CopyBackground(benchmark::State& state, Scenario* s) {
     World& w = s->Engine;
-    const int side = w.Set.FieldMask + 1;
+    const int side = w.Params.FieldMask + 1;
     Picture target(side, side, 0);
     for (auto _ : state) {
         for (int y = 0; y < side; ++y)

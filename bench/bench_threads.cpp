@@ -130,10 +130,10 @@ std::unique_ptr<Scenario> CapWorld() {
     auto s = std::make_unique<Scenario>("cap", 150);
     World& w = s->Engine;
     const int records = SmokeRun() ? 1000 : kLiveCap + 1;
-    const float fuel = w.Set.RedFuelInit / 2.0f;
+    const float fuel = w.Params.RedFuelInit / 2.0f;
     while (w.LiveCount < records) {
-        const int x = w.Random(uint32_t(w.Set.FieldMask + 1));
-        const int y = w.Random(uint32_t(w.Set.FieldMask + 1));
+        const int x = w.Random(uint32_t(w.Params.FieldMask + 1));
+        const int y = w.Random(uint32_t(w.Params.FieldMask + 1));
         w[CreateCreature(w, x, y, kKindBlue, false)].Fuel = fuel;
     }
     s->Run(1);

@@ -52,10 +52,10 @@ struct FullWorld {
         Model.FormCreate();
         OtherModel.FormCreate();
         const int records = SmokeRun() ? 2000 : kLiveCap + 1;
-        const float fuel = Engine.Set.RedFuelInit / 2.0f;
+        const float fuel = Engine.Params.RedFuelInit / 2.0f;
         while (Engine.LiveCount < records) {
-            const int x = Engine.Random(uint32_t(Engine.Set.FieldMask + 1));
-            const int y = Engine.Random(uint32_t(Engine.Set.FieldMask + 1));
+            const int x = Engine.Random(uint32_t(Engine.Params.FieldMask + 1));
+            const int y = Engine.Random(uint32_t(Engine.Params.FieldMask + 1));
             Engine[CreateCreature(Engine, x, y, kKindBlue, false)].Fuel = fuel;
         }
         RunFrame(Engine);

@@ -24,7 +24,7 @@ int64_t RunNeurons(Creature& c, NeuronSumsFn sums, int first, int count) {
 // Every memory pass reads the same receptors and so yields the same outputs:
 // one pass computes them, and each pass counts in the load.
 void RunMemoryPasses(World& world, Creature& c, NeuronSumsFn sums) {
-    const Settings& set = world.Set;
+    const Settings& set = world.Params;
     if (!set.MemOn || set.MemSteps <= 0) return;
     world.BrainLoad += int64_t(set.MemSteps) * RunNeurons(c, sums, 0, kMemoryCount);
 }
@@ -55,7 +55,7 @@ int8_t NeuronOutput(int32_t sum) {
 }
 
 BrainStep ComputeStep(const World& world, const Creature& c) {
-    const Settings& set = world.Set;
+    const Settings& set = world.Params;
     const int32_t right = c.Effectors[kEffRight], left = c.Effectors[kEffLeft];
     const int32_t down = c.Effectors[kEffDown], up = c.Effectors[kEffUp];
     const int32_t squares = right * right + left * left + down * down + up * up;
@@ -74,16 +74,16 @@ BrainStep ComputeStep(const World& world, const Creature& c) {
 
 void ChargeAndMove(World& world, Creature& c, BrainStep step) {
     const double distance = std::fabs(double(step.Dx)) + std::fabs(double(step.Dy));
-    c.Fuel = float(double(c.Fuel) - distance * double(world.Set.StepPrice));
-    c.X = WrapOnce(float(double(c.X) + double(step.Dx)), world.Set.FieldMask);
-    c.Y = WrapOnce(float(double(c.Y) + double(step.Dy)), world.Set.FieldMask);
+    c.Fuel = float(double(c.Fuel) - distance * double(world.Params.StepPrice));
+    c.X = WrapOnce(float(double(c.X) + double(step.Dx)), world.Params.FieldMask);
+    c.Y = WrapOnce(float(double(c.Y) + double(step.Dy)), world.Params.FieldMask);
 }
 
 void EvaluateBrain(World& world, Creature& c, const NeuronKernel& kernel) {
     PrefetchSurroundings(world, c);
     PrefetchWeights(c);
     RefreshReceptors(world, c);
-    const NeuronSumsFn sums = world.Set.Sigm ? kernel.Sigmoid : kernel.Linear;
+    const NeuronSumsFn sums = world.Params.Sigm ? kernel.Sigmoid : kernel.Linear;
     RunMemoryPasses(world, c, sums);
     std::memcpy(c.Receptors, c.Effectors, kMemoryCount);
     world.BrainLoad += RunNeurons(c, sums, kMemoryCount, kDnaRows - kMemoryCount);

@@ -101,7 +101,7 @@ void SignalsFromBits(uint32_t bits16, int8_t* out) {
 // 50 flags; the blue block's last cell lies one past the vector, in the view
 // flag byte.
 void RefreshCreatureView(World& world, Creature& c) {
-    const int mask = world.Set.FieldMask;
+    const int mask = world.Params.FieldMask;
     const Block<2> block(c, mask);
     const bool rowsUnwrapped = Unwrapped(c.CellY, 2, mask);
     const uint64_t bits = uint64_t(ViewBits(world, kKindGreen, block, rowsUnwrapped)) |
@@ -117,11 +117,11 @@ void RefreshCreatureView(World& world, Creature& c) {
 
 void RefreshBackgroundView(const World& world, Creature& c) {
     int8_t* view = c.Receptors + kBgViewFirst;  // the red, green and blue blocks
-    if (!world.Set.RBg || !world.Set.Bg) {
+    if (!world.Params.RBg || !world.Params.Bg) {
         std::memset(view, 0, kBgViewSlots);
         return;
     }
-    const Block<1> block(c, world.Set.FieldMask);
+    const Block<1> block(c, world.Params.FieldMask);
     for (int j = 0; j < 3; ++j) {
         const uint32_t* row = world.Bg.Row(block.Rows[j]);
         for (int i = 0; i < 3; ++i) {
@@ -134,8 +134,8 @@ void RefreshBackgroundView(const World& world, Creature& c) {
 }
 
 void RefreshMemoryBeforePasses(const World& world, Creature& c) {
-    if (!world.Set.MemOn) return;
-    if (world.Set.MemRecur)
+    if (!world.Params.MemOn) return;
+    if (world.Params.MemRecur)
         std::memcpy(c.Receptors, c.Effectors, kMemoryCount);
     else
         std::memset(c.Receptors, 0, kMemoryCount);
@@ -144,14 +144,14 @@ void RefreshMemoryBeforePasses(const World& world, Creature& c) {
 }  // namespace
 
 void PrefetchSurroundings(World& world, const Creature& c) {
-    const Block<2> block(c, world.Set.FieldMask);
-    if (world.Set.RNeig)
+    const Block<2> block(c, world.Params.FieldMask);
+    if (world.Params.RNeig)
         for (const int kind : {kKindGreen, kKindBlue})
             for (const int x : block.Cols) {
                 __builtin_prefetch(&world.Grid(kind, x, block.Rows[0]));
                 __builtin_prefetch(&world.Grid(kind, x, block.Rows[4]));
             }
-    if (world.Set.RBg && world.Set.Bg)
+    if (world.Params.RBg && world.Params.Bg)
         for (int j = 1; j <= 3; ++j) {
             __builtin_prefetch(&world.Bg.At(block.Cols[1], block.Rows[j]));
             __builtin_prefetch(&world.Bg.At(block.Cols[3], block.Rows[j]));
@@ -159,7 +159,7 @@ void PrefetchSurroundings(World& world, const Creature& c) {
 }
 
 void RefreshReceptors(World& world, Creature& c) {
-    const Settings& set = world.Set;
+    const Settings& set = world.Params;
     if (set.RFuel) RefreshHunger(c);
     if (set.RTime) RefreshTime(world, c);
     if (set.RXY) RefreshCoordinates(c);
@@ -170,7 +170,7 @@ void RefreshReceptors(World& world, Creature& c) {
 }
 
 void HearNeighbours(World& world, Creature& c) {
-    const Block<1> block(c, world.Set.FieldMask);
+    const Block<1> block(c, world.Params.FieldMask);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             const CreatureId n = world.Grid(kKindBlue, block.Cols[i], block.Rows[j]);

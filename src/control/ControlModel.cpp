@@ -208,7 +208,7 @@ void ControlModel::SetChecked(std::string_view checkBox, bool checked) {
     if (c.Checked == checked) return;
     c.Checked = checked;
     Changed(c);
-    if (const OptionParameter* o = FindOption(c.Name)) world_.Set.*o->Member = checked;
+    if (const OptionParameter* o = FindOption(c.Name)) world_.Params.*o->Member = checked;
     OptionClicked(*this, c.Name);
 }
 

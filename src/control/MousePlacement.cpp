@@ -22,9 +22,9 @@ void ControlModel::MouseUp() {
 
 void ControlModel::PlaceAt(int x, int y) {
     if (x < 1 || x > 511 || y < 1 || y > 511) return;
-    const int mask = world_.Set.FieldMask;
+    const int mask = world_.Params.FieldMask;
     int cellX, cellY;
-    if (world_.Set.ImageScale) {
+    if (world_.Params.ImageScale) {
         cellX = (mask + 1) * x / 512;
         cellY = (mask + 1) * y / 512;
     } else {

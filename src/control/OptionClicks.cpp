@@ -30,7 +30,7 @@ void Rebuild(ControlModel& model) {
 // View options.
 
 void cbEatenClick(ControlModel& model) {
-    SetOption(model, &S::GreenOn, !model.Engine().Set.Eaten);
+    SetOption(model, &S::GreenOn, !model.Engine().Params.Eaten);
     Rebuild(model);
 }
 
@@ -40,24 +40,24 @@ void cbImageScaleClick(ControlModel& model) {
 
 void cbPathClick(ControlModel& model) {
     Rebuild(model);
-    if (model.Engine().Set.Path) model.Engine().Field.Fill(0);
+    if (model.Engine().Params.Path) model.Engine().Field.Fill(0);
 }
 
 // Mass and age colourings exclude each other; with a trace one of them stays on.
 void cbMassClick(ControlModel& model) {
-    const Settings& s = model.Engine().Set;
+    const Settings& s = model.Engine().Params;
     SetOption(model, &S::ShowAge, s.Trace && !s.ShowMass);
     Rebuild(model);
 }
 
 void cbAgeClick(ControlModel& model) {
-    const Settings& s = model.Engine().Set;
+    const Settings& s = model.Engine().Params;
     SetOption(model, &S::ShowMass, s.Trace && !s.ShowAge);
     Rebuild(model);
 }
 
 void cbMarksClick(ControlModel& model) {
-    if (!model.Engine().Set.Marks) ClearMarks(model.Engine());
+    if (!model.Engine().Params.Marks) ClearMarks(model.Engine());
     Rebuild(model);
 }
 
@@ -116,7 +116,7 @@ void SetOption(ControlModel& model, bool Settings::*member, bool on) {
 
 void ChooseMemSteps(ControlModel& model, int index) {
     model.ChooseItem(MemStepsList(), index);
-    model.Engine().Set.MemSteps = std::stoi(model.ChosenItem(MemStepsList()));
+    model.Engine().Params.MemSteps = std::stoi(model.ChosenItem(MemStepsList()));
 }
 
 }  // namespace ambrel

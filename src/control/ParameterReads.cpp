@@ -66,7 +66,7 @@ void eWidthChange(ControlModel& model) {
     ReadAllParameters(model);
     ResizeFieldPicture(world);
     PadBackground(world);
-    world.WanderX = world.WanderY = world.Set.FieldMask / 2;
+    world.WanderX = world.WanderY = world.Params.FieldMask / 2;
     model.SetPosition("tbTimeScale", 10);
     DrawFieldToView(world);
 }

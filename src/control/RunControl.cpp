@@ -50,7 +50,7 @@ void ControlModel::FormCreate() {
     world_.StatX = 0;
     world_.BestFF = 0.0f;
     world_.GenVersion = 0;
-    world_.Set.FieldMask = 511;
+    world_.Params.FieldMask = 511;
     eWidthChange(*this);
     ReadAllParameters(*this);
     LoadBackground(world_, "bg.bmp");

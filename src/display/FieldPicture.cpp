@@ -13,7 +13,7 @@ constexpr uint32_t kWhitePen = 0x00FFFFFF;
 constexpr int kBestCircleRadius = 14;  // 29 pixels across, centred on the creature
 
 bool IsDrawn(const World& world, CreatureId id, const Creature& c) {
-    const Settings& s = world.Set;
+    const Settings& s = world.Params;
     if (s.Path) return false;
     if (c.Kind == kKindGreen) return s.GreenOn;
     return !s.Trace || s.OnlyBest == (id == world.Best);
@@ -37,7 +37,7 @@ uint32_t AgeWord(const World& world, const Creature& c) {
 
 void DrawCreature(World& world, const Creature& c) {
     Picture& field = world.Field;
-    const Settings& s = world.Set;
+    const Settings& s = world.Params;
     const int x = c.CellX;
     const int y = c.CellY;
     if (s.ShowMass) {
@@ -97,7 +97,7 @@ void CopySquare(const Picture& from, Picture& to, int side) {
 
 void CellUpdate(World& world, CreatureId id) {
     Creature& c = world[id];
-    const Settings& s = world.Set;
+    const Settings& s = world.Params;
     world.Grid(c.Kind, c.CellX, c.CellY) = id;
     LayMark(world, c);
     if (c.Fuel > 0.0f) {
@@ -111,16 +111,16 @@ void CellUpdate(World& world, CreatureId id) {
 }
 
 void RebuildField(World& world) {
-    const int side = world.Set.FieldMask + 1;
+    const int side = world.Params.FieldMask + 1;
     const Picture& bg = world.Bg;
     const bool bgCovers = bg.Width() >= side && bg.Height() >= side;
     // A background smaller than the field leaves black beyond its edges.
-    if (!world.Set.Bg || !bgCovers) world.Field.FillRect(0, 0, side, side, 0);
-    if (world.Set.Bg) CopySquare(bg, world.Field, side);
+    if (!world.Params.Bg || !bgCovers) world.Field.FillRect(0, 0, side, side, 0);
+    if (world.Params.Bg) CopySquare(bg, world.Field, side);
 }
 
 void ResizeFieldPicture(World& world) {
-    const int side = world.Set.FieldMask + 1;
+    const int side = world.Params.FieldMask + 1;
     if (!world.FieldPictureMade) {
         world.Field.Reset(side, side, 0);
         world.FieldPictureMade = true;
@@ -130,7 +130,7 @@ void ResizeFieldPicture(World& world) {
 }
 
 void BlitField(World& world) {
-    if (!world.Set.ImageScale) {
+    if (!world.Params.ImageScale) {
         DrawFieldToView(world);
         return;
     }

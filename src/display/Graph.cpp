@@ -29,7 +29,7 @@ void Plot(World& world, int x, double height, uint32_t word) {
 }
 
 double FuelHeight(const World& world, float value) {
-    return double(value) / double(world.VScale) / double(world.Set.RedFuelInit);
+    return double(value) / double(world.VScale) / double(world.Params.RedFuelInit);
 }
 
 double InflowHeight(const World& world, float value) {
@@ -42,8 +42,8 @@ double FitnessHeight(float bestFF) {
 
 void PlotReferenceLines(World& world, int x) {
     Plot(world, x, FuelHeight(world, world.BlueMassPeak), kPeakColor);
-    Plot(world, x, InflowHeight(world, world.Set.GreenInflow), kGreenInflowColor);
-    Plot(world, x, InflowHeight(world, world.Set.TotalInflow), kTotalInflowColor);
+    Plot(world, x, InflowHeight(world, world.Params.GreenInflow), kGreenInflowColor);
+    Plot(world, x, InflowHeight(world, world.Params.TotalInflow), kTotalInflowColor);
 }
 
 void PlotKind(World& world, int x, int kind, uint32_t fuelWord, uint32_t carnWord) {
@@ -106,7 +106,7 @@ void DrawGraph(World& world) {
     for (int x = 0; x < kGraphColumns; ++x) PlotReferenceLines(world, x);
     for (int x = 0; x < kGraphColumns; ++x)
         for (int kind = 0; kind < 2; ++kind) {
-            if (world.Set.Darvin)
+            if (world.Params.Darvin)
                 Plot(world, x, FitnessHeight(world.BestFFHistory[x]), kFitnessColor);
             PlotKind(world, x, kind, kKindColor[kind], kRed);
         }

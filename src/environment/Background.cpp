@@ -44,7 +44,7 @@ bool DecodeBackground(World& world, const std::string& path, Picture& picture, s
 }
 
 void CopyFieldSquare(World& world) {
-    const int side = world.Set.FieldMask + 1;
+    const int side = world.Params.FieldMask + 1;
     const int w = std::min({side, world.Bg.Width(), world.Field.Width()});
     const int h = std::min({side, world.Bg.Height(), world.Field.Height()});
     for (int y = 0; y < h; ++y) std::copy_n(world.Bg.Row(y), w, world.Field.Row(y));
@@ -53,7 +53,7 @@ void CopyFieldSquare(World& world) {
 }  // namespace
 
 bool ReadBackground(World& world, const std::string& fileName) {
-    const int side = world.Set.FieldMask + 1;
+    const int side = world.Params.FieldMask + 1;
     Picture picture;
     std::string error;
     // The working folder's picture first; only a name missing there is looked
@@ -87,7 +87,7 @@ bool ReadBackground(World& world, const std::string& fileName) {
 // The world reads the background only inside the field square and without
 // bounds checks, so a smaller picture is completed with black.
 void PadBackground(World& world) {
-    const int side = world.Set.FieldMask + 1;
+    const int side = world.Params.FieldMask + 1;
     if (world.Bg.Width() >= side && world.Bg.Height() >= side) return;
     world.Bg.ResizeKeep(std::max(side, world.Bg.Width()), std::max(side, world.Bg.Height()), 0);
 }

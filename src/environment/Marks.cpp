@@ -11,16 +11,16 @@ constexpr int kMarkEffector = 22;
 // The square the world uses, clipped to the picture in case a caller has not
 // padded it yet after the field grew.
 int SquareWidth(const World& world) {
-    return std::min(world.Set.FieldMask + 1, world.Bg.Width());
+    return std::min(world.Params.FieldMask + 1, world.Bg.Width());
 }
 int SquareHeight(const World& world) {
-    return std::min(world.Set.FieldMask + 1, world.Bg.Height());
+    return std::min(world.Params.FieldMask + 1, world.Bg.Height());
 }
 
 }  // namespace
 
 void LayMark(World& world, const Creature& c) {
-    if (!world.Set.Marks) return;
+    if (!world.Params.Marks) return;
     const int e = c.Effectors[kMarkEffector];
     uint32_t& p = world.Bg.At(c.CellX, c.CellY);
     if (e <= 0)

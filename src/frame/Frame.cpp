@@ -40,7 +40,7 @@ bool CheckDisplayedFrame(World& world) {
 // the partner of the next one.
 template <typename Meet>
 void MeetNeighbours(World& world, CreatureId id, int kind, Meet&& meet) {
-    const int mask = world.Set.FieldMask;
+    const int mask = world.Params.FieldMask;
     for (const Offset& o : kNeighbourOrder) {
         const Creature& c = world[id];
         const CreatureId n = world.Grid(kind, (c.CellX + o.dx) & mask, (c.CellY + o.dy) & mask);
@@ -55,10 +55,10 @@ void LoseFuel(Creature& c, float loss) {
 void GreenTurn(World& world, CreatureId id) {
     Creature& c = world[id];
     world.Grid(kKindGreen, c.CellX, c.CellY) = kNoCreature;
-    if (world.Set.GreenMove) MoveAndFeed(world, c);
-    LoseFuel(c, world.Set.GreenFuelLoss);
+    if (world.Params.GreenMove) MoveAndFeed(world, c);
+    LoseFuel(c, world.Params.GreenFuelLoss);
     CellUpdate(world, id);
-    if (c.Fuel > 0.0f && world.Set.GreenMove)
+    if (c.Fuel > 0.0f && world.Params.GreenMove)
         MeetNeighbours(world, id, kKindGreen, [&](CreatureId n) { PairGreens(world, id, n); });
 }
 
@@ -66,13 +66,13 @@ bool WantsToEat(const World& world, const Creature& c) {
     const double carnivory = c.Carnivory;
     if (carnivory < kPureHerbivore) return true;
     // Only a pure herbivore eats when there is no initial fuel to measure hunger by.
-    if (world.Set.RedFuelInit == 0.0f) return false;
-    return carnivory < 1.0 - double(c.Fuel) / double(world.Set.RedFuelInit);
+    if (world.Params.RedFuelInit == 0.0f) return false;
+    return carnivory < 1.0 - double(c.Fuel) / double(world.Params.RedFuelInit);
 }
 
 bool MarksMeal(const World& world, CreatureId id) {
-    if (world.Set.OnlyBest) return world.Best == id;
-    return world.Set.Eaten;
+    if (world.Params.OnlyBest) return world.Best == id;
+    return world.Params.Eaten;
 }
 
 void EatGreen(World& world, CreatureId id) {
@@ -90,22 +90,22 @@ bool BlueTurn(World& world, CreatureId id) {
     Creature& c = world[id];
     world.Grid(kKindBlue, c.CellX, c.CellY) = kNoCreature;
     MoveAndFeed(world, c);
-    LoseFuel(c, world.Set.RedFuelLoss);
+    LoseFuel(c, world.Params.RedFuelLoss);
     CellUpdate(world, id);
     if (c.Fuel > 0.0f) {
         EatGreen(world, id);
-        if (world.Set.RSayListen) HearNeighbours(world, c);
+        if (world.Params.RSayListen) HearNeighbours(world, c);
         MeetNeighbours(world, id, kKindBlue, [&](CreatureId n) { MeetBlues(world, id, n); });
     }
     return DetectBest(world, id);
 }
 
 bool Dies(const World& world, const Creature& c) {
-    return double(c.Fuel) < kDeathFuel || (c.Kind == kKindBlue && c.Age > world.Set.MaxAge);
+    return double(c.Fuel) < kDeathFuel || (c.Kind == kKindBlue && c.Age > world.Params.MaxAge);
 }
 
 uint32_t CorpseColor(const World& world, int x, int y) {
-    if (!world.Set.Bg || !world.Bg.Contains(x, y)) return 0;
+    if (!world.Params.Bg || !world.Bg.Contains(x, y)) return 0;
     return world.Bg.At(x, y);
 }
 
@@ -115,7 +115,7 @@ void PaintCorpse(World& world, const Creature& c) {
     const uint32_t color = CorpseColor(world, x, y);
     Picture& field = world.Field;
     field.At(x, y) = color;
-    if (world.Set.Two && x < world.Set.FieldMask && y < world.Set.FieldMask)
+    if (world.Params.Two && x < world.Params.FieldMask && y < world.Params.FieldMask)
         field.At(x, y + 1) = field.At(x + 1, y) = field.At(x + 1, y + 1) = color;
 }
 
@@ -126,7 +126,8 @@ void Retire(World& world, CreatureId id) {
         world.BestLost = true;
     }
     c.Dead = 1;
-    if (CheckDisplayedFrame(world) && !world.Set.Path && !world.Set.Trace) PaintCorpse(world, c);
+    if (CheckDisplayedFrame(world) && !world.Params.Path && !world.Params.Trace)
+        PaintCorpse(world, c);
     RemoveCreature(world, id);
 }
 
@@ -221,7 +222,7 @@ class LookAhead {
     CreatureId FetchNeighbours(CreatureId id) {
         if (id == kNoCreature || id >= world_.Pool.Capacity()) return kNoCreature;
         const Creature& c = world_[id];
-        const int mask = world_.Set.FieldMask;
+        const int mask = world_.Params.FieldMask;
         const size_t capacity = world_.Pool.Capacity();
         for (int dx = -2; dx <= 2; ++dx)
             for (int dy = -2; dy <= 2; ++dy) {
@@ -240,7 +241,7 @@ class LookAhead {
 
     // The Grid lines of one column holding rows y - half .. y + half.
     void FetchColumn(int kind, int x, int y, int half) {
-        const int mask = world_.Set.FieldMask;
+        const int mask = world_.Params.FieldMask;
         const CreatureId* top = &world_.Grid(kind, x & mask, (y - half) & mask);
         const CreatureId* bottom = &world_.Grid(kind, x & mask, (y + half) & mask);
         Prefetch(top);
@@ -253,7 +254,7 @@ class LookAhead {
     CreatureId FetchCell(CreatureId id) {
         if (id == kNoCreature || id >= world_.Pool.Capacity()) return kNoCreature;
         const Creature& c = world_[id];
-        const Settings& s = world_.Set;
+        const Settings& s = world_.Params;
         const int x = c.CellX & s.FieldMask;
         const int y = c.CellY & s.FieldMask;
         if (blue_) {
@@ -315,7 +316,7 @@ bool RunFrame(World& world) {
     ++world.Iteration;
     world.PumpCounter = 0;
     CheckDisplayedFrame(world);
-    if (!world.Set.Path && !world.Set.Trace) RebuildField(world);
+    if (!world.Params.Path && !world.Params.Trace) RebuildField(world);
     if (!RunPass(world, kKindGreen) || !RunPass(world, kKindBlue)) return false;
     Spawn(world);
     ScanBest(world, false);

@@ -14,13 +14,13 @@ void FullRedraw(World& world) {
 }
 
 void GraphStep(World& world) {
-    if (world.Set.MarkErase && world.Set.Bg) FadeMarks(world);
-    if (world.Set.MutateLoop) CycleMutation(world);
+    if (world.Params.MarkErase && world.Params.Bg) FadeMarks(world);
+    if (world.Params.MutateLoop) CycleMutation(world);
     ShowCounters(world);
     BlitField(world);
     ScanBest(world, true);
     PlotCurrentColumn(world);
-    if (world.Set.ScaleAuto) AutoScale(world);
+    if (world.Params.ScaleAuto) AutoScale(world);
     world.TimerTicks = 0;
     world.Painting = true;
     world.Front->Pump(world);

@@ -26,7 +26,7 @@ void SkipGeneDraws(Rng& rng) {
 }
 
 void MakeGreen(World& world, Creature& c) {
-    c.Fuel = world.Set.GreenFuelInit;
+    c.Fuel = world.Params.GreenFuelInit;
     SkipGeneDraws(world.Rand);  // 4181 x Random(201), values unused
     std::memset(c.Dna, 0, sizeof c.Dna);
 }
@@ -143,13 +143,13 @@ uint64_t MutatingDraws(double threshold) {
 void MakeBlue(World& world, Creature& c, bool exactCopy) {
     const Creature& gene = *world.DefaultGene;
     ++world.BlueTotal;
-    c.Fuel = world.Set.RedFuelInit;
+    c.Fuel = world.Params.RedFuelInit;
     c.Color = gene.Color;
     if (exactCopy)
         CopyDefaultGene(gene, c);
     else
-        MutateGeneFast(world.Rand, world.Set.MutationValue, gene, c);
-    if (world.Set.NoDirect) ClearDirectWeights(c);
+        MutateGeneFast(world.Rand, world.Params.MutationValue, gene, c);
+    if (world.Params.NoDirect) ClearDirectWeights(c);
 }
 
 }  // namespace
@@ -484,9 +484,9 @@ CreatureId CreateBlueForInheritance(World& world, int x, int y, Protected keep) 
     const CreatureId id = PlaceCreature(world, x, y, kKindBlue, keep);
     Creature& c = world[id];
     ++world.BlueTotal;
-    c.Fuel = world.Set.RedFuelInit;
+    c.Fuel = world.Params.RedFuelInit;
     c.Color = world.DefaultGene->Color;
-    SkipGeneDrawsFast(world.Rand, world.Set.MutationValue, *world.DefaultGene);
+    SkipGeneDrawsFast(world.Rand, world.Params.MutationValue, *world.DefaultGene);
     InsertCreature(world, id);
     return id;
 }

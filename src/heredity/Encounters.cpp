@@ -27,7 +27,7 @@ uint32_t BlueOf(uint32_t color) {
 }
 
 bool MarkedAgainstGreens(const World& world, int x, int y) {
-    return world.Set.GreenOnMarks && (world.Bg.At(x, y) & 0x00FF0000u) > 0x00400000u;
+    return world.Params.GreenOnMarks && (world.Bg.At(x, y) & 0x00FF0000u) > 0x00400000u;
 }
 
 void BlendMemory(Creature& a, const Creature& b, int32_t w) {
@@ -43,7 +43,7 @@ void ColorGreenChild(World& world, Creature& child, const Creature& a, int32_t w
 }
 
 void Prey(World& world, Creature& a, Creature& b) {
-    if (!(a.Fuel > 0.0f) || !world.Set.PredatorOn) return;
+    if (!(a.Fuel > 0.0f) || !world.Params.PredatorOn) return;
     const double c = a.Carnivory;
     const double f = b.Fuel;
     a.Fuel = float(double(a.Fuel) + f * c);
@@ -52,12 +52,12 @@ void Prey(World& world, Creature& a, Creature& b) {
 }
 
 bool WillMate(World& world, const Creature& a, const Creature& b) {
-    const double half = double(world.Set.RedFuelInit) / 2.0;
+    const double half = double(world.Params.RedFuelInit) / 2.0;
     if (double(a.Fuel) <= half || double(b.Fuel) <= half) return false;
     const int32_t d = world.Random(125);
     const int32_t drive =
         int32_t(a.Effectors[kEffReproduction]) + int32_t(b.Effectors[kEffReproduction]);
-    return 8.0 * double(world.Set.RedChild) * double(drive) > double(d);
+    return 8.0 * double(world.Params.RedChild) * double(drive) > double(d);
 }
 
 void JitterChild(World& world, Creature& child) {
@@ -66,7 +66,7 @@ void JitterChild(World& world, Creature& child) {
 }
 
 void SetBlueChildCarnivory(World& world, Creature& child, const Creature& a) {
-    if (!world.Set.PredatorOn) {
+    if (!world.Params.PredatorOn) {
         child.Carnivory = 0.0f;
         return;
     }
@@ -334,7 +334,7 @@ void InheritGreenWeightsFast(Rng& rng, float mutationValue, int32_t w, const Cre
 }
 
 void PairGreens(World& world, CreatureId a, CreatureId b) {
-    const Settings& s = world.Set;
+    const Settings& s = world.Params;
     const int32_t w = world.Random(64);
     BlendMemory(world[a], world[b], w);
 
@@ -379,7 +379,7 @@ void FetchParents(const Creature& a, const Creature& b) {
 }  // namespace
 
 void MeetBlues(World& world, CreatureId a, CreatureId b) {
-    const Settings& s = world.Set;
+    const Settings& s = world.Params;
     Prey(world, world[a], world[b]);
     if (!WillMate(world, world[a], world[b])) return;
     FetchParents(world[a], world[b]);

@@ -13,7 +13,7 @@ namespace ambrel {
 bool DetectBest(World& world, CreatureId id) {
     if (world.Best != kNoCreature || !(Fitness(world[id]) > world.BestFF)) return true;
     world.Best = id;
-    if (world.BestLost || !world.Set.Darvin) return true;
+    if (world.BestLost || !world.Params.Darvin) return true;
     return SaveGene(world);
 }
 
@@ -65,14 +65,14 @@ void ScanBest(World& world, bool refreshView) {
 }
 
 void DecayBestFF(World& world) {
-    if (world.Set.Darvin)
-        world.BestFF = static_cast<float>(double(world.BestFF) * double(world.Set.FFDiscount));
+    if (world.Params.Darvin)
+        world.BestFF = static_cast<float>(double(world.BestFF) * double(world.Params.FFDiscount));
 }
 
 void CycleMutation(World& world) {
-    if (!world.Set.MutateLoop) return;
+    if (!world.Params.MutateLoop) return;
     // The product is stored before the test: one just above 1 may round to 1.
-    float& value = world.Set.MutationValue;
+    float& value = world.Params.MutationValue;
     value = static_cast<float>(double(value) * 1.5);
     if (value > 1.0f) value = 0.002f;
     // An unchanged text runs no read, so the value then keeps its unrounded form.

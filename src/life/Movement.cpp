@@ -10,20 +10,20 @@ int32_t CellOf(float v, int32_t mask) {
 }
 
 void DeriveCell(const World& world, Creature& c) {
-    c.CellX = CellOf(c.X, world.Set.FieldMask);
-    c.CellY = CellOf(c.Y, world.Set.FieldMask);
+    c.CellX = CellOf(c.X, world.Params.FieldMask);
+    c.CellY = CellOf(c.Y, world.Params.FieldMask);
 }
 
 void FeedFromBackground(const World& world, Creature& c) {
-    if (!world.Set.Bg) return;
+    if (!world.Params.Bg) return;
     const uint32_t green = (world.Bg.At(c.CellX, c.CellY) >> 8) & 0xFF;
-    c.Fuel = float(double(c.Fuel) + double(green) * double(world.Set.KG));
+    c.Fuel = float(double(c.Fuel) + double(green) * double(world.Params.KG));
 }
 
 void ChargeBrain(const World& world, Creature& c) {
     if (c.Fuel <= 1.0f) return;
     const double cost =
-        double(world.BrainLoad) / 112.0 / 36.0 / 125.0 * double(world.Set.BrainPrice);
+        double(world.BrainLoad) / 112.0 / 36.0 / 125.0 * double(world.Params.BrainPrice);
     c.Fuel = float(double(c.Fuel) - cost);
 }
 
@@ -47,10 +47,10 @@ bool MarkedForGreens(const World& world, int x, int y) {
 
 // A green moves by cell only; X and Y keep their creation values.
 void StepGreen(World& world, Creature& c) {
-    const int32_t mask = world.Set.FieldMask;
+    const int32_t mask = world.Params.FieldMask;
     const int32_t nx = (c.CellX + world.Random(3) - 1) & mask;
     const int32_t ny = (c.CellY + world.Random(3) - 1) & mask;
-    if (world.Set.GreenOnMarks && MarkedForGreens(world, nx, ny)) return;
+    if (world.Params.GreenOnMarks && MarkedForGreens(world, nx, ny)) return;
     c.CellX = nx;
     c.CellY = ny;
 }
@@ -60,11 +60,11 @@ void StepGreen(World& world, Creature& c) {
 void MoveAndFeed(World& world, Creature& c) {
     FeedFromBackground(world, c);
     if (c.Kind == kKindBlue) {
-        if (world.Set.DNA)
+        if (world.Params.DNA)
             MoveBlueByBrain(world, c);
         else
             WalkBlueAtRandom(world, c);
-    } else if (world.Set.GreenMove) {
+    } else if (world.Params.GreenMove) {
         StepGreen(world, c);
     }
 }

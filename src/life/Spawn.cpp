@@ -26,7 +26,7 @@ Cell OntoBed(Cell p, int32_t fieldMask) {
 }
 
 Cell BedCell(World& world) {
-    const int32_t fieldMask = world.Set.FieldMask;
+    const int32_t fieldMask = world.Params.FieldMask;
     Cell p;
     p.X = world.Random(uint32_t(fieldMask - 20)) + 10;
     p.Y = world.Random(uint32_t(fieldMask - 20)) + 10;
@@ -35,7 +35,7 @@ Cell BedCell(World& world) {
 
 // The wander point moves at every attempt, placed or not.
 Cell WanderCell(World& world) {
-    const int32_t fieldMask = world.Set.FieldMask;
+    const int32_t fieldMask = world.Params.FieldMask;
     world.WanderX = (world.WanderX + world.Random(11) - 5) & fieldMask;
     const int32_t x = world.WanderX;
     world.WanderY = (world.WanderY + world.Random(11) - 5) & fieldMask;
@@ -43,7 +43,7 @@ Cell WanderCell(World& world) {
 }
 
 Cell UniformCell(World& world) {
-    const auto side = uint32_t(world.Set.FieldMask + 1);
+    const auto side = uint32_t(world.Params.FieldMask + 1);
     Cell p;
     p.X = world.Random(side);
     p.Y = world.Random(side);
@@ -51,13 +51,14 @@ Cell UniformCell(World& world) {
 }
 
 Cell ChooseGreenCell(World& world) {
-    if (world.Set.GreenBars) return BedCell(world);
-    if (world.Set.GreenNear) return WanderCell(world);
+    if (world.Params.GreenBars) return BedCell(world);
+    if (world.Params.GreenNear) return WanderCell(world);
     return UniformCell(world);
 }
 
 bool GreenMayStand(World& world, Cell p) {
-    if (world.Set.GreenOnMarks && (world.Bg.At(p.X, p.Y) & 0x00FF0000u) > 0x00400000u) return false;
+    if (world.Params.GreenOnMarks && (world.Bg.At(p.X, p.Y) & 0x00FF0000u) > 0x00400000u)
+        return false;
     return world.Grid(kKindBlue, p.X, p.Y) == kNoCreature;
 }
 
@@ -70,7 +71,7 @@ void SpawnGreen(World& world) {
 
 // Blues keep one cell away from the border.
 void SpawnBlue(World& world) {
-    const auto range = uint32_t(world.Set.FieldMask - 2);
+    const auto range = uint32_t(world.Params.FieldMask - 2);
     const int32_t x = world.Random(range) + 1;
     const int32_t y = world.Random(range) + 1;
     const CreatureId id = CreateCreature(world, x, y, kKindBlue, false);
@@ -82,9 +83,9 @@ void SpawnBlue(World& world) {
 }  // namespace
 
 void Spawn(World& world) {
-    const int64_t greens = RateToCount(world.Rand, world.Set.GreenAdd);
+    const int64_t greens = RateToCount(world.Rand, world.Params.GreenAdd);
     for (int64_t i = 0; i < greens; ++i) SpawnGreen(world);
-    const int64_t blues = RateToCount(world.Rand, world.Set.RedAdd);
+    const int64_t blues = RateToCount(world.Rand, world.Params.RedAdd);
     for (int64_t i = 0; i < blues; ++i) SpawnBlue(world);
 }
 

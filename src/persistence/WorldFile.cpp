@@ -44,16 +44,16 @@ static_assert(sizeof(Settings) == 112);
 // depth of the settings reads, always 0 in a saved world).
 // clang-format off
 #define AMBREL_WORLD_SCALARS(X, RETIRED)                                                       \
-    X(Set.GreenFuelInit) X(Set.GreenFuelLoss) X(Set.GreenAdd) X(Set.GreenChild)                \
-    X(Set.RedFuelInit) X(Set.RedFuelLoss) X(Set.RedAdd) X(Set.RedChild) X(Set.StepPrice)       \
-    X(Set.BrainPrice) X(Set.MaxAge) X(Set.MutationValue) X(Set.FFDiscount) X(Set.MemSteps)     \
-    X(Set.KG) X(Set.KB) X(Set.FieldMask) X(Set.GreenInflow) X(Set.TotalInflow) X(Set.Bg)       \
-    X(Set.Trace) X(Set.ShowAge) X(Set.ShowMass) X(Set.Two) X(Set.GreenOn) X(Set.Path)          \
-    X(Set.Eaten) X(Set.Born) X(Set.OnlyBest) X(Set.GreenMove) X(Set.GreenBars)                 \
-    X(Set.GreenNear) X(Set.GreenOnMarks) X(Set.PredatorOn) X(Set.MutateLoop) X(Set.Marks)      \
-    X(Set.MarkErase) X(Set.Darvin) X(Set.DNA) X(Set.MemOn) X(Set.MemRecur) X(Set.NoDirect)     \
-    X(Set.Rsfx) X(Set.Sigm) X(Set.RXY) X(Set.RRandom) X(Set.RTime) X(Set.RBg) X(Set.RNeig)     \
-    X(Set.RFuel) X(Set.RSayListen) X(Set.ScaleAuto) X(Set.ImageScale)                          \
+    X(Params.GreenFuelInit) X(Params.GreenFuelLoss) X(Params.GreenAdd) X(Params.GreenChild)                \
+    X(Params.RedFuelInit) X(Params.RedFuelLoss) X(Params.RedAdd) X(Params.RedChild) X(Params.StepPrice)       \
+    X(Params.BrainPrice) X(Params.MaxAge) X(Params.MutationValue) X(Params.FFDiscount) X(Params.MemSteps)     \
+    X(Params.KG) X(Params.KB) X(Params.FieldMask) X(Params.GreenInflow) X(Params.TotalInflow) X(Params.Bg)       \
+    X(Params.Trace) X(Params.ShowAge) X(Params.ShowMass) X(Params.Two) X(Params.GreenOn) X(Params.Path)          \
+    X(Params.Eaten) X(Params.Born) X(Params.OnlyBest) X(Params.GreenMove) X(Params.GreenBars)                 \
+    X(Params.GreenNear) X(Params.GreenOnMarks) X(Params.PredatorOn) X(Params.MutateLoop) X(Params.Marks)      \
+    X(Params.MarkErase) X(Params.Darvin) X(Params.DNA) X(Params.MemOn) X(Params.MemRecur) X(Params.NoDirect)     \
+    X(Params.Rsfx) X(Params.Sigm) X(Params.RXY) X(Params.RRandom) X(Params.RTime) X(Params.RBg) X(Params.RNeig)     \
+    X(Params.RFuel) X(Params.RSayListen) X(Params.ScaleAuto) X(Params.ImageScale)                          \
     X(Rand.Seed)                                                                               \
     X(KindStats[0].FuelSum) X(KindStats[0].CarnivoreFuelSum) X(KindStats[0].Head)              \
     X(KindStats[1].FuelSum) X(KindStats[1].CarnivoreFuelSum) X(KindStats[1].Head)              \
@@ -633,8 +633,8 @@ class WorldCheck {
 
     void Scalars() const {
         const World& w = w_;
-        Require(ValidMask(w.Set.FieldMask) && w.StatX >= 0 && w.StatX < kGraphColumns &&
-                    w.Set.MemSteps >= 0 && w.Set.MemSteps <= 256 && w.DefaultGene,
+        Require(ValidMask(w.Params.FieldMask) && w.StatX >= 0 && w.StatX < kGraphColumns &&
+                    w.Params.MemSteps >= 0 && w.Params.MemSteps <= 256 && w.DefaultGene,
                 "WRLD");
     }
 
@@ -667,7 +667,7 @@ class WorldCheck {
         }
         // Only the field's square is ever read; cells outside it may keep what
         // an earlier, larger field left there.
-        const int side = w_.Set.FieldMask + 1;
+        const int side = w_.Params.FieldMask + 1;
         for (int kind = 0; kind < 2; ++kind)
             for (int x = 0; x < side; ++x)
                 for (int y = 0; y < side; ++y) Require(w_.Grid(kind, x, y) < fresh, "GRID");
@@ -730,7 +730,7 @@ void DecodePool(const FileReader& file, World& w, WorldCheck& check) {
 void DecodePictures(const FileReader& file, World& w, WorldCheck& check) {
     const std::vector<uint8_t> bytes = file.Decode(file.Section("PICT"));
     ByteReader in(bytes);
-    const int side = w.Set.FieldMask + 1;
+    const int side = w.Params.FieldMask + 1;
     const std::pair<int, int> sizes[] = {{-1, -1},
                                          {side, side},
                                          {kBrainPictureWidth, kBrainPictureHeight},

@@ -36,8 +36,8 @@ bool IsFieldSide(int32_t side) {
 
 bool ReadRow(World& world, const NumericParameter& row, const std::string& text,
              std::optional<std::string>& message) {
-    return row.Float ? ReadFloat(text, world.Set.*row.Float, message)
-                     : ReadInt(text, world.Set.*row.Int, message);
+    return row.Float ? ReadFloat(text, world.Params.*row.Float, message)
+                     : ReadInt(text, world.Params.*row.Int, message);
 }
 
 // The field side is read as a number of cells and stored as the mask.
@@ -59,7 +59,7 @@ bool ConvertAll(World& world, const ParameterTexts& t, int32_t& newSide,
             if (!ReadRow(world, *row, t[*row], message)) return false;
         } else {
             if (!ReadFieldSide(t[*row], newSide, message)) return false;
-            world.Set.*row->Int = newSide - 1;
+            world.Params.*row->Int = newSide - 1;
         }
     }
     return true;
@@ -100,7 +100,7 @@ void SetDerivedValues(Settings& s, ReadOutcome& out) {
 
 ReadOutcome ReadParameters(World& world, const ParameterTexts& texts) {
     ReadOutcome out;
-    Settings& s = world.Set;
+    Settings& s = world.Params;
     const int32_t oldSide = s.FieldMask + 1;
     int32_t newSide = oldSide;
     if (!ConvertAll(world, texts, newSide, out.Message)) return out;

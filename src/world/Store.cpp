@@ -109,7 +109,7 @@ void ClearWorld(World& world) {
     world.LiveCount = 0;
     world.BlueTotal = 0;
     world.BlueCount = 0;
-    const int side = world.Set.FieldMask + 1;
+    const int side = world.Params.FieldMask + 1;
     for (int kind = 0; kind < 2; ++kind)
         for (int x = 0; x < side; ++x) std::fill_n(&world.Grid(kind, x, 0), side, kNoCreature);
     world.Pool.ReleaseAll();

@@ -37,7 +37,7 @@ struct World {
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    Settings Set;
+    Settings Params;  // every parameter and option the engine reads
     Rng Rand;
     int32_t Random(uint32_t n) { return static_cast<int32_t>(Rand.Random(n)); }
 

@@ -38,7 +38,7 @@ class BrainTestWorld : public ::testing::Test {
     // Every receptor source off: only the background view (zeroed) and the
     // second memory refresh still write.
     void SilenceReceptors() {
-        Settings& s = world.Set;
+        Settings& s = world.Params;
         s.RFuel = s.RTime = s.RXY = s.RNeig = s.RBg = s.RRandom = s.RSayListen = false;
         s.MemOn = false;
     }

@@ -34,7 +34,7 @@ TEST(NeuronRule, SigmTermsKeepTheSignAndTruncate) {
 
 class Step : public BrainTestWorld {
   protected:
-    void SetUp() override { world.Set.StepPrice = 2.0f; }
+    void SetUp() override { world.Params.StepPrice = 2.0f; }
 };
 
 TEST_F(Step, MovementEffectorsToStepAndCharge) {
@@ -69,9 +69,9 @@ TEST_F(Step, MovementEffectorsToStepAndCharge) {
         c.Effectors[34] = int8_t(k.e34);
         c.Effectors[35] = int8_t(k.e35);
         c.Effectors[1] = int8_t(k.e1);
-        world.Set.Sigm = k.sigm;
-        world.Set.Bg = k.pixel != 0;
-        world.Set.KB = k.kb;
+        world.Params.Sigm = k.sigm;
+        world.Params.Bg = k.pixel != 0;
+        world.Params.KB = k.kb;
         SetPixel(20, 30, k.pixel);
 
         const BrainStep step = ComputeStep(world, c);
@@ -94,7 +94,7 @@ TEST_F(Step, EachCoordinateWrapsOnceByFieldMask) {
     for (const Case k : {Case{511, 510.8f, 0.5f, 0.3f}, Case{511, 0.2f, -0.5f, 510.7f},
                          Case{511, 511.0f, 0.0f, 511.0f}, Case{511, 0.0f, 0.0f, 0.0f},
                          Case{31, 31.0f, 0.5f, 0.5f}, Case{31, 0.25f, -0.5f, 30.75f}}) {
-        world.Set.FieldMask = k.mask;
+        world.Params.FieldMask = k.mask;
         Creature& c = AddBlue(0, 0);
         c.X = c.Y = k.from;
         ChargeAndMove(world, c, {k.step, k.step});
@@ -109,7 +109,7 @@ class Evaluate : public BrainTestWorld {
     // effector 21 reads memory input 0.
     Creature& HiddenLayerCreature() {
         SilenceReceptors();
-        world.Set.MemOn = true;
+        world.Params.MemOn = true;
         Creature& c = AddBlue(10, 10);
         StartTurn(c);
         c.Dna[0][63] = 127;
@@ -149,7 +149,7 @@ TEST_F(Evaluate, MemoryInputsDuringThePassesAndAfter) {
     // Hidden layer: 15875 -> 17; then 17 * 127 = 2159 -> 2.
     for (const Case k : {Case{true, 31, 4, 28575 + 3937}, Case{false, 17, 2, 15875 + 2159}}) {
         Creature& c = HiddenLayerCreature();
-        world.Set.MemRecur = k.recur;
+        world.Params.MemRecur = k.recur;
         world.BrainLoad = 0;
         EvaluateBrain(world, c);
         EXPECT_EQ(c.Effectors[0], k.memory0) << "recur " << k.recur;
@@ -161,7 +161,7 @@ TEST_F(Evaluate, MemoryInputsDuringThePassesAndAfter) {
 
 TEST_F(Evaluate, WithMemoryOffTheStoredOutputsStillFeedTheEffectors) {
     Creature& c = HiddenLayerCreature();
-    world.Set.MemOn = false;
+    world.Params.MemOn = false;
     c.Receptors[0] = -50;
     world.BrainLoad = 0;
     EvaluateBrain(world, c);
@@ -172,8 +172,8 @@ TEST_F(Evaluate, WithMemoryOffTheStoredOutputsStillFeedTheEffectors) {
 }
 
 TEST_F(Evaluate, MemStepsMultipliesOnlyTheMemoryLoad) {
-    world.Set.RXY = true;
-    world.Set.Sigm = true;
+    world.Params.RXY = true;
+    world.Params.Sigm = true;
     AddGreen(11, 12);
     AddBlue(9, 10);
     int64_t load[3];
@@ -184,7 +184,7 @@ TEST_F(Evaluate, MemStepsMultipliesOnlyTheMemoryLoad) {
         StartTurn(c);
         FillRandomBrain(c, 99);
         world.Rand.Seed = 5;
-        world.Set.MemSteps = steps[i];
+        world.Params.MemSteps = steps[i];
         world.BrainLoad = 0;
         EvaluateBrain(world, c);
         load[i] = world.BrainLoad;
@@ -200,7 +200,7 @@ TEST_F(Evaluate, MemStepsMultipliesOnlyTheMemoryLoad) {
 TEST_F(Evaluate, SigmOnTheWholePath) {
     // Receptor 63 is +125: 125 * (127 * 125) / 100 = 19843 -> 22 per weight.
     SilenceReceptors();
-    world.Set.Sigm = true;
+    world.Params.Sigm = true;
     Creature& c = AddBlue(10, 10);
     StartTurn(c);
     c.Dna[32][63] = 127;

@@ -128,8 +128,8 @@ class KernelEvaluation : public BrainTestWorld {
 
 TEST_F(KernelEvaluation, RandomRecordsWithAndWithoutSigm) {
     if (!Avx2Kernel()) GTEST_SKIP() << "no AVX2 on this CPU";
-    world.Set.FieldMask = 31;
-    world.Set.RXY = true;
+    world.Params.FieldMask = 31;
+    world.Params.RXY = true;
     Rng r{2024};
     Populate(r);
     auto c = std::make_unique<Creature>();
@@ -145,12 +145,12 @@ TEST_F(KernelEvaluation, RandomRecordsWithAndWithoutSigm) {
             for (auto& w : row) w = int8_t(r.Random(256));
         for (auto& x : c->Receptors) x = int8_t(r.Random(256));
         for (auto& e : c->Effectors) e = int8_t(int(r.Random(251)) - 125);
-        world.Set.Sigm = i % 2 == 1;
-        world.Set.MemSteps = int(r.Random(4));
-        world.Set.MemRecur = r.Random(2) == 0;
-        world.Set.RBg = r.Random(4) != 0;
+        world.Params.Sigm = i % 2 == 1;
+        world.Params.MemSteps = int(r.Random(4));
+        world.Params.MemRecur = r.Random(2) == 0;
+        world.Params.RBg = r.Random(4) != 0;
         world.Iteration = r.Random(1000);
-        ExpectSameEvaluation(*c, world.Set.Sigm ? "Sigm on" : "Sigm off");
+        ExpectSameEvaluation(*c, world.Params.Sigm ? "Sigm on" : "Sigm off");
     }
 }
 
@@ -166,8 +166,8 @@ TEST_F(KernelEvaluation, ExtremeRecords) {
                 std::memset(c.Receptors, x, sizeof c.Receptors);
                 std::memset(c.Effectors, x == 127 ? 125 : -125, sizeof c.Effectors);
                 std::memset(c.Dna, w, sizeof c.Dna);
-                world.Set.Sigm = sigm;
-                world.Set.MemOn = true;
+                world.Params.Sigm = sigm;
+                world.Params.MemOn = true;
                 ExpectSameEvaluation(c, "extreme");
             }
 }

@@ -16,7 +16,7 @@ class Receptors : public BrainTestWorld {};
 
 TEST_F(Receptors, HungerIsTheTruncatedRootAsALowByte) {
     SilenceReceptors();
-    world.Set.RFuel = true;
+    world.Params.RFuel = true;
     struct Case {
         float fuel;
         int slot;
@@ -32,7 +32,7 @@ TEST_F(Receptors, HungerIsTheTruncatedRootAsALowByte) {
 
 TEST_F(Receptors, TimeFallsEveryFourFramesAndRepeatsEvery256) {
     SilenceReceptors();
-    world.Set.RTime = true;
+    world.Params.RTime = true;
     Creature& c = AddBlue(10, 10);
     struct Case {
         int64_t iteration;
@@ -48,7 +48,7 @@ TEST_F(Receptors, TimeFallsEveryFourFramesAndRepeatsEvery256) {
 
 TEST_F(Receptors, CoordinatesAreHalvedCellsAsLowBytes) {
     SilenceReceptors();
-    world.Set.RXY = true;
+    world.Params.RXY = true;
     Creature& c = AddBlue(300, 511);
     RefreshReceptors(world, c);
     EXPECT_EQ(c.Receptors[24], -106);
@@ -83,7 +83,7 @@ TEST_F(Receptors, SwitchedOffSourcesKeepTheirSlots) {
 
 TEST_F(Receptors, RandomSlotTakesExactlyOneDraw) {
     SilenceReceptors();
-    world.Set.RRandom = true;
+    world.Params.RRandom = true;
     world.Rand.Seed = 12345;
     Rng expected{12345};
     Creature& c = AddBlue(5, 5);
@@ -96,7 +96,7 @@ TEST_F(Receptors, RandomSlotTakesExactlyOneDraw) {
 
 TEST_F(Receptors, CreatureViewCoversTheWrapped5x5WithTheLastCellInTheViewFlag) {
     SilenceReceptors();
-    world.Set.RNeig = true;
+    world.Params.RNeig = true;
     Creature& c = AddBlue(0, 511);
     StartTurn(c);
     AddGreen(1, 509);   // dx +1, dy -2
@@ -126,7 +126,7 @@ TEST_F(Receptors, CreatureViewCoversTheWrapped5x5WithTheLastCellInTheViewFlag) {
 // everywhere, on the smallest and the largest field.
 TEST_F(Receptors, ViewsMatchTheWrappedRuleAtEveryEdgeOfSmallAndLargeFields) {
     SilenceReceptors();
-    world.Set.RNeig = world.Set.RBg = world.Set.Bg = true;
+    world.Params.RNeig = world.Params.RBg = world.Params.Bg = true;
     std::mt19937 bits(7);
     // The whole Grid and background are filled, beyond the field too, so a
     // read past a wrap shows.
@@ -138,7 +138,7 @@ TEST_F(Receptors, ViewsMatchTheWrappedRuleAtEveryEdgeOfSmallAndLargeFields) {
     Creature& c = AddBlue(0, 0);
 
     for (const int mask : {31, 511}) {
-        world.Set.FieldMask = mask;
+        world.Params.FieldMask = mask;
         std::vector<int> places = {0, 1, 2, 3, mask / 2, mask - 3, mask - 2, mask - 1, mask};
         for (int k = 0; k < 6; ++k) places.push_back(int(bits() & uint32_t(mask)));
         for (const int x : places)
@@ -175,7 +175,7 @@ TEST_F(Receptors, ViewsMatchTheWrappedRuleAtEveryEdgeOfSmallAndLargeFields) {
 
 TEST_F(Receptors, BlueViewCentreIsEmptyEvenWhenAnotherBlueSharesTheCell) {
     SilenceReceptors();
-    world.Set.RNeig = true;
+    world.Params.RNeig = true;
     AddBlue(40, 40);
     Creature& c = AddBlue(40, 40);
     Creature& other = AddBlue(40, 40);
@@ -187,7 +187,7 @@ TEST_F(Receptors, BlueViewCentreIsEmptyEvenWhenAnotherBlueSharesTheCell) {
 
 TEST_F(Receptors, BackgroundViewHalvesEachChannelOfTheWrapped3x3) {
     SilenceReceptors();
-    world.Set.RBg = world.Set.Bg = true;
+    world.Params.RBg = world.Params.Bg = true;
     Creature& c = AddBlue(0, 100);
     SetPixel(511, 99, 0x00FFFFFF);  // dx -1, dy -1: white
     SetPixel(0, 100, 0x00102030);   // the centre
@@ -215,8 +215,8 @@ TEST_F(Receptors, BackgroundViewNeedsBothSwitches) {
     Creature& c = AddBlue(10, 10);
     world.Bg.Fill(0x00FFFFFF);
     for (const bool rbg : {false, true}) {
-        world.Set.RBg = rbg;
-        world.Set.Bg = !rbg;
+        world.Params.RBg = rbg;
+        world.Params.Bg = !rbg;
         std::memset(c.Receptors + 26, 99, 27);
         RefreshReceptors(world, c);
         for (int slot = 26; slot <= 52; ++slot) EXPECT_EQ(c.Receptors[slot], 0) << slot;
@@ -232,8 +232,8 @@ TEST_F(Receptors, FirstMemoryRefresh) {
     };
     for (const Case k : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, -1},
                          Case{false, false, -1}}) {
-        world.Set.MemOn = k.memOn;
-        world.Set.MemRecur = k.memRecur;
+        world.Params.MemOn = k.memOn;
+        world.Params.MemRecur = k.memRecur;
         for (int i = 0; i < kMemoryCount; ++i) {
             c.Receptors[i] = int8_t(-i);
             c.Effectors[i] = int8_t(i + 1);

@@ -60,25 +60,25 @@ TEST_F(ControlModelTest, EveryCheckBoxWritesItsOwnOptionBeforeItsClickHandling) 
     for (const OptionPair& o : kOptionPairs) {
         SCOPED_TRACE(o.CheckBox);
         ASSERT_TRUE(model->Has(o.CheckBox));
-        EXPECT_EQ(world.Set.*o.Member, o.Default);
+        EXPECT_EQ(world.Params.*o.Member, o.Default);
         EXPECT_EQ(C(o.CheckBox).Checked, o.Default);
     }
     for (const OptionPair& o : kOptionPairs) {
         SCOPED_TRACE(o.CheckBox);
         if (!C(o.CheckBox).Enabled) continue;
-        Settings before = world.Set;
+        Settings before = world.Params;
         const bool to = !C(o.CheckBox).Checked;
         model->UserSetChecked(o.CheckBox, to);
-        EXPECT_EQ(world.Set.*o.Member, to);
+        EXPECT_EQ(world.Params.*o.Member, to);
         // Only the chained boxes may move other options, and then their boxes follow.
         before.*o.Member = to;
         for (const OptionPair& other : kOptionPairs) {
-            if (world.Set.*other.Member == before.*other.Member) continue;
-            EXPECT_EQ(world.Set.*other.Member, C(other.CheckBox).Checked) << other.CheckBox;
+            if (world.Params.*other.Member == before.*other.Member) continue;
+            EXPECT_EQ(world.Params.*other.Member, C(other.CheckBox).Checked) << other.CheckBox;
         }
     }
     for (const OptionPair& o : kOptionPairs)  // the chained handlers kept every mirror too
-        EXPECT_EQ(world.Set.*o.Member, C(o.CheckBox).Checked) << o.CheckBox;
+        EXPECT_EQ(world.Params.*o.Member, C(o.CheckBox).Checked) << o.CheckBox;
 }
 
 // The binding of every parameter edit, written out: edit, default text, field.
@@ -117,12 +117,12 @@ TEST_F(ControlModelTest, EveryParameterEditReadsIntoItsOwnField) {
     for (const ParameterPair& p : kParameterPairs) {
         SCOPED_TRACE(p.Edit);
         EXPECT_EQ(C(p.Edit).Text, p.Default);
-        const Settings before = world.Set;
+        const Settings before = world.Params;
         ASSERT_TRUE(model->UserSetText(p.Edit, std::to_string(value)));
-        EXPECT_EQ(FieldOf(world.Set, p), value);
+        EXPECT_EQ(FieldOf(world.Params, p), value);
         for (const ParameterPair& other : kParameterPairs) {
             if (&other == &p) continue;
-            EXPECT_EQ(FieldOf(world.Set, other), FieldOf(before, other)) << other.Edit;
+            EXPECT_EQ(FieldOf(world.Params, other), FieldOf(before, other)) << other.Edit;
         }
         ++value;
     }
@@ -151,11 +151,11 @@ TEST_F(ControlModelTest, AReadMessageNamesTheEditThatHoldsTheText) {
 
 TEST_F(ControlModelTest, MemoryEnablingFollowsTheBrainAndMemoryBoxes) {
     ASSERT_TRUE(model->UserChooseItem("cbMemSteps", model->FindItem("cbMemSteps", "256")));
-    EXPECT_EQ(world.Set.MemSteps, 256);
+    EXPECT_EQ(world.Params.MemSteps, 256);
 
     model->UserSetChecked("cbDNA", false);
     EXPECT_EQ(model->ChosenItem("cbMemSteps"), "0");
-    EXPECT_EQ(world.Set.MemSteps, 0);
+    EXPECT_EQ(world.Params.MemSteps, 0);
     EXPECT_FALSE(C("cbMemOn").Enabled);
     EXPECT_TRUE(C("cbMemOn").Checked);
     EXPECT_FALSE(C("cbMemSteps").Enabled);
@@ -164,15 +164,15 @@ TEST_F(ControlModelTest, MemoryEnablingFollowsTheBrainAndMemoryBoxes) {
 
     model->UserSetChecked("cbDNA", true);
     EXPECT_EQ(model->ChosenItem("cbMemSteps"), "1");
-    EXPECT_EQ(world.Set.MemSteps, 1);
+    EXPECT_EQ(world.Params.MemSteps, 1);
     EXPECT_TRUE(C("cbMemOn").Enabled);
     EXPECT_TRUE(C("cbMemSteps").Enabled);
 
     model->UserSetChecked("cbMemOn", false);
-    EXPECT_EQ(world.Set.MemSteps, 0);
+    EXPECT_EQ(world.Params.MemSteps, 0);
     EXPECT_FALSE(C("cbMemSteps").Enabled);
     model->UserSetChecked("cbMemOn", true);
-    EXPECT_EQ(world.Set.MemSteps, 1);
+    EXPECT_EQ(world.Params.MemSteps, 1);
     EXPECT_TRUE(C("cbMemSteps").Enabled);
 }
 
@@ -193,8 +193,8 @@ TEST_P(MassAgeChain, KeepsAtMostOneColouringAndExactlyOneWithTrace) {
     model->UserSetChecked(r.click, r.clickTo);
     EXPECT_EQ(C("cbMass").Checked, r.massAfter);
     EXPECT_EQ(C("cbAge").Checked, r.ageAfter);
-    EXPECT_EQ(world.Set.ShowMass, r.massAfter);
-    EXPECT_EQ(world.Set.ShowAge, r.ageAfter);
+    EXPECT_EQ(world.Params.ShowMass, r.massAfter);
+    EXPECT_EQ(world.Params.ShowAge, r.ageAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, MassAgeChain,
@@ -208,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Chains, MassAgeChain,
 TEST_F(ControlModelTest, EatenMarksHideTheGreens) {
     model->UserSetChecked("cbEaten", true);
     EXPECT_FALSE(C("cbGreenOn").Checked);
-    EXPECT_FALSE(world.Set.GreenOn);
+    EXPECT_FALSE(world.Params.GreenOn);
     model->UserSetChecked("cbEaten", false);
     EXPECT_TRUE(C("cbGreenOn").Checked);
-    EXPECT_TRUE(world.Set.GreenOn);
+    EXPECT_TRUE(world.Params.GreenOn);
 }
 
 TEST_F(ControlModelTest, OnlyRealChangesNotify) {
@@ -223,7 +223,7 @@ TEST_F(ControlModelTest, OnlyRealChangesNotify) {
 
     model->ChooseItem("cbWidth", 1);  // from code: nothing runs
     EXPECT_EQ(model->ChosenItem("cbWidth"), "256");
-    EXPECT_EQ(world.Set.FieldMask, 511);
+    EXPECT_EQ(world.Params.FieldMask, 511);
     EXPECT_EQ(C("eGreenAdd").Text, "10,0");
 }
 
@@ -238,30 +238,30 @@ TEST_F(ControlModelTest, OnlyTheParameterReadsEmptyTheGrid) {
     model->UserSetText("eKG", "0,5");
     model->UserSetText("eRandomSeed", "5");
     EXPECT_NE(world.Grid(kKindGreen, 40, 50), kNoCreature);
-    EXPECT_EQ(world.Set.MutationValue, 0.5f);
-    EXPECT_EQ(world.Set.FFDiscount, 0.5f);
-    EXPECT_EQ(world.Set.KG, 0.5f);
+    EXPECT_EQ(world.Params.MutationValue, 0.5f);
+    EXPECT_EQ(world.Params.FFDiscount, 0.5f);
+    EXPECT_EQ(world.Params.KG, 0.5f);
 
     model->UserChooseItem("cbMemSteps", model->FindItem("cbMemSteps", "4"));
     EXPECT_EQ(world.Grid(kKindGreen, 40, 50), kNoCreature);
-    EXPECT_EQ(world.Set.MemSteps, 4);
+    EXPECT_EQ(world.Params.MemSteps, 4);
 }
 
 TEST_F(ControlModelTest, AFieldSizeChoiceRescalesTheInflowsOnce) {
     model->UserChooseItem("cbWidth", model->FindItem("cbWidth", "256"));
-    EXPECT_EQ(world.Set.FieldMask, 255);
+    EXPECT_EQ(world.Params.FieldMask, 255);
     EXPECT_EQ(C("eGreenAdd").Text, "2,500");
     EXPECT_EQ(C("eRedAdd").Text, "0,250");
-    EXPECT_EQ(world.Set.GreenAdd, 2.5f);
+    EXPECT_EQ(world.Params.GreenAdd, 2.5f);
     EXPECT_EQ(world.WanderX, 127);
     EXPECT_EQ(world.Field.Width(), 256);
     EXPECT_TRUE(model->MessagesShown.empty());
 
     model->UserChooseItem("cbWidth", model->FindItem("cbWidth", "32"));
     EXPECT_EQ(C("eGreenAdd").Text, "0,039");
-    EXPECT_EQ(world.Set.GreenAdd, 0.0390625f);
+    EXPECT_EQ(world.Params.GreenAdd, 0.0390625f);
     model->UserSetText("eGreenChild", "0,3");  // the next read takes the shown text
-    EXPECT_EQ(world.Set.GreenAdd, 0.039f);
+    EXPECT_EQ(world.Params.GreenAdd, 0.039f);
 }
 
 TEST_F(ControlModelTest, AConversionErrorStopsTheReadAtItsField) {
@@ -270,17 +270,17 @@ TEST_F(ControlModelTest, AConversionErrorStopsTheReadAtItsField) {
               std::vector<std::string>{"'' is not a valid floating point value"});
     model->UserSetText("eGreenFuelInit", "700,0");
     EXPECT_EQ(model->MessagesShown.size(), 2u);
-    EXPECT_EQ(world.Set.GreenFuelInit, 700.0f);
+    EXPECT_EQ(world.Params.GreenFuelInit, 700.0f);
     EXPECT_EQ(C("laCalc2").Text, "454,5");  // the failed reads left the labels alone
 
     model->UserSetText("eRedFuelLoss", "3,0");
     EXPECT_EQ(model->MessagesShown.size(), 2u);
-    EXPECT_EQ(world.Set.RedFuelLoss, 3.0f);
+    EXPECT_EQ(world.Params.RedFuelLoss, 3.0f);
     EXPECT_EQ(C("laCalc1").Text, "55,6");
 
     model->UserSetText("eKB", "x");
     EXPECT_EQ(model->MessagesShown.back(), "'x' is not a valid floating point value");
-    EXPECT_EQ(world.Set.KB, 0.7f);
+    EXPECT_EQ(world.Params.KB, 0.7f);
     std::vector<std::string> shown;
     model->MessageHook = [&](const std::string& m) { shown.push_back(m); };
     model->UserSetText("eMaxAge", "1,5");

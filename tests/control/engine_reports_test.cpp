@@ -100,11 +100,11 @@ TEST_F(EngineReportsTest, AScaleWishMovesTheTrackbarWithinItsRange) {
 TEST_F(EngineReportsTest, AChosenMutationValueIsReadBackThroughItsEdit) {
     model->MutationChosen(world, "0,450");
     EXPECT_EQ(C("eMutationValue").Text, "0,450");
-    EXPECT_EQ(world.Set.MutationValue, 0.45f);
+    EXPECT_EQ(world.Params.MutationValue, 0.45f);
 
-    world.Set.MutationValue = 0.7f;
+    world.Params.MutationValue = 0.7f;
     model->MutationChosen(world, "0,450");
-    EXPECT_EQ(world.Set.MutationValue, 0.7f);
+    EXPECT_EQ(world.Params.MutationValue, 0.7f);
     EXPECT_TRUE(model->MessagesShown.empty());
 }
 

@@ -57,12 +57,12 @@ TEST_P(EveryPreset, SetsItsConfigurationWithoutMessages) {
     ASSERT_TRUE(model->UserClick(p.button));
     EXPECT_TRUE(model->MessagesShown.empty());
     EXPECT_EQ(model->ChosenItem("cbWidth"), p.side);
-    EXPECT_EQ(world.Set.FieldMask + 1, std::stoi(p.side));
-    EXPECT_EQ(world.Field.Width(), world.Set.FieldMask + 1);
+    EXPECT_EQ(world.Params.FieldMask + 1, std::stoi(p.side));
+    EXPECT_EQ(world.Field.Width(), world.Params.FieldMask + 1);
     EXPECT_EQ(C("eGreenAdd").Text, p.greenAdd);
     EXPECT_EQ(C("cbScaleAuto").Checked, p.scaleAuto);
     EXPECT_EQ(C("tbTimeScale").Position, p.timeScale);
-    EXPECT_EQ(world.WanderX, world.Set.FieldMask / 2);
+    EXPECT_EQ(world.WanderX, world.Params.FieldMask / 2);
     EXPECT_EQ(C("bStartStop").Text, kCaptionStart);
 }
 
@@ -103,8 +103,8 @@ TEST_F(ControlFixture, DefaultFromA256FieldRescalesBeforeItsOwnTexts) {
 
     EXPECT_EQ(greenAdd, (std::vector<std::string>{"10,000", "50,0"}));
     EXPECT_EQ(redAdd, (std::vector<std::string>{"1,000", "1,0"}));
-    EXPECT_EQ(world.Set.GreenAdd, 50.0f);
-    EXPECT_EQ(world.Set.RedAdd, 1.0f);
+    EXPECT_EQ(world.Params.GreenAdd, 50.0f);
+    EXPECT_EQ(world.Params.RedAdd, 1.0f);
 }
 
 TEST_F(ControlFixture, TestPlantsItsLinesOnEveryPress) {
@@ -113,7 +113,7 @@ TEST_F(ControlFixture, TestPlantsItsLinesOnEveryPress) {
     EXPECT_EQ(world.BlueCount, 426);
     EXPECT_EQ(C("laCalc1").Text, "0");
     EXPECT_EQ(C("laCalc2").Text, "0");
-    EXPECT_EQ(world.Set.TotalInflow, 0.0f);
+    EXPECT_EQ(world.Params.TotalInflow, 0.0f);
 
     // The longest segments: greens in column 164 and in row 364, blues likewise below.
     EXPECT_NE(world.Grid(kKindGreen, 164, 300 + 64), kNoCreature);
@@ -142,7 +142,7 @@ TEST_P(MemoryPreset, EndsWithOneMemoryStepEnabled) {
     model->UserClick(GetParam());
 
     EXPECT_EQ(model->ChosenItem("cbMemSteps"), "1");
-    EXPECT_EQ(world.Set.MemSteps, 1);
+    EXPECT_EQ(world.Params.MemSteps, 1);
     EXPECT_TRUE(C("cbMemSteps").Enabled);
     EXPECT_TRUE(C("cbMemOn").Enabled);
 }
@@ -169,7 +169,7 @@ TEST_F(ControlFixture, APresetDuringARunAppliesBetweenTurns) {
         if (++pumps == 1) model->UserClick("bPresetBoot");
     };
     RunFrames(2);
-    EXPECT_EQ(world.Set.FieldMask, 63);
+    EXPECT_EQ(world.Params.FieldMask, 63);
     EXPECT_EQ(world.Iteration, 1);
     ForEachCreature(world, kKindBlue, [&](CreatureId id) {
         ASSERT_LE(world[id].CellX, 63);

@@ -210,7 +210,7 @@ TEST(RunControl, AFailedAutomaticSaveEndsTheRunAtOnce) {
 TEST_F(ControlFixture, CreationLeavesAnEmptyWorldAtTheDefaults) {
     EXPECT_EQ(world.Iteration, -1);
     EXPECT_EQ(world.LiveCount, 0);
-    EXPECT_EQ(world.Set.FieldMask, 511);
+    EXPECT_EQ(world.Params.FieldMask, 511);
     EXPECT_EQ(C("tbTimeScale").Position, 10);
     EXPECT_EQ(world.FrameSkip, 1);
     EXPECT_EQ(C("laCalc1").Text, "45,5");

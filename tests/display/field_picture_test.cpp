@@ -12,8 +12,8 @@ namespace {
 class FieldPictureTest : public ::testing::Test {
   protected:
     FieldPictureTest() : world(std::make_unique<World>()) {
-        w().Set.Bg = false;
-        w().Set.Two = false;
+        w().Params.Bg = false;
+        w().Params.Two = false;
         w().Field.Fill(0);
     }
 
@@ -68,8 +68,8 @@ TEST_F(FieldPictureTest, ColourWordOfEachRule) {
     };
     for (const ColourCase& k : cases) {
         SCOPED_TRACE(k.name);
-        w().Set.ShowMass = k.showMass;
-        w().Set.ShowAge = k.showAge;
+        w().Params.ShowMass = k.showMass;
+        w().Params.ShowAge = k.showAge;
         w().MaxFuelSeen = k.maxFuelSeen;
         w().MaxAgeSeen = k.maxAgeSeen;
         const CreatureId id = Make(k.kind, 7, 9, k.fuel);
@@ -81,7 +81,7 @@ TEST_F(FieldPictureTest, ColourWordOfEachRule) {
 
 TEST_F(FieldPictureTest, AgeProductIsA32BitInteger) {
     // 20 000 000 x 190 wraps to a negative 32-bit product.
-    w().Set.ShowAge = true;
+    w().Params.ShowAge = true;
     w().MaxAgeSeen = 1 << 30;
     const CreatureId id = Make(0, 3, 3);
     w()[id].Age = 20000000;
@@ -120,10 +120,10 @@ TEST_F(FieldPictureTest, DrawDecision) {
     for (const DrawCase& k : cases) {
         SCOPED_TRACE(k.name);
         w().Field.Fill(0);
-        w().Set.Trace = k.trace;
-        w().Set.OnlyBest = k.onlyBest;
-        w().Set.Path = k.path;
-        w().Set.GreenOn = k.greenOn;
+        w().Params.Trace = k.trace;
+        w().Params.OnlyBest = k.onlyBest;
+        w().Params.Path = k.path;
+        w().Params.GreenOn = k.greenOn;
         const CreatureId id = Make(k.kind, 100, 100, 10.0f, 0x00ABCDEF);
         w().Best = k.isBest ? id : kNoCreature;
         CellUpdate(w(), id);
@@ -134,7 +134,7 @@ TEST_F(FieldPictureTest, DrawDecision) {
 }
 
 TEST_F(FieldPictureTest, CreatureWithoutFuelEntersGridAndLaysMarkButIsNotDrawn) {
-    w().Set.Marks = true;
+    w().Params.Marks = true;
     w().Bg.At(20, 30) = 0x00FF0000;  // effector 22 is 0: the mark is erased
     const CreatureId id = Make(1, 20, 30, 0.0f);
     CellUpdate(w(), id);
@@ -144,8 +144,8 @@ TEST_F(FieldPictureTest, CreatureWithoutFuelEntersGridAndLaysMarkButIsNotDrawn) 
 }
 
 TEST_F(FieldPictureTest, TwoByTwoFallsBackToOnePixelAtTheLastColumnAndRow) {
-    w().Set.Two = true;
-    const int last = w().Set.FieldMask;
+    w().Params.Two = true;
+    const int last = w().Params.FieldMask;
     struct {
         int x, y;
         int pixels;
@@ -161,7 +161,7 @@ TEST_F(FieldPictureTest, TwoByTwoFallsBackToOnePixelAtTheLastColumnAndRow) {
     }
     // The fuel and age colours are always one pixel.
     w().Field.Fill(0);
-    w().Set.ShowMass = true;
+    w().Params.ShowMass = true;
     CellUpdate(w(), Make(1, 10, 10));
     EXPECT_NE(Pixel(10, 10), 0u);
     EXPECT_EQ(Pixel(11, 10), 0u);
@@ -169,7 +169,7 @@ TEST_F(FieldPictureTest, TwoByTwoFallsBackToOnePixelAtTheLastColumnAndRow) {
 }
 
 TEST_F(FieldPictureTest, ReliefRaisesTheChannelSumByOnePerVisit) {
-    w().Set.Path = true;
+    w().Params.Path = true;
     const CreatureId id = Make(1, 40, 50);
     const uint32_t expected[] = {0x00000001, 0x00000002, 0x00010101, 0x00010102};
     for (uint32_t word : expected) {
@@ -185,7 +185,7 @@ TEST_F(FieldPictureTest, ReliefRaisesTheChannelSumByOnePerVisit) {
 }
 
 TEST_F(FieldPictureTest, ReliefIgnoresGreensAndFuellessBlues) {
-    w().Set.Path = true;
+    w().Params.Path = true;
     CellUpdate(w(), Make(0, 1, 1));
     CellUpdate(w(), Make(1, 2, 2, -1.0f));
     EXPECT_EQ(Pixel(1, 1), 0u);
@@ -195,8 +195,8 @@ TEST_F(FieldPictureTest, ReliefIgnoresGreensAndFuellessBlues) {
 class BestCircleTest : public FieldPictureTest {
   protected:
     BestCircleTest() {
-        w().Set.OnlyBest = true;
-        w().Set.GreenOn = false;
+        w().Params.OnlyBest = true;
+        w().Params.GreenOn = false;
     }
     // Draws a fuelless best at (x, y) so that only the circle is painted.
     void DrawBestAt(int x, int y) {
@@ -244,28 +244,28 @@ TEST_F(BestCircleTest, CircleIsClippedAtACornerNotWrapped) {
 }
 
 TEST_F(BestCircleTest, CircleNeedsOnlyBestWithoutTrace) {
-    w().Set.Trace = true;
+    w().Params.Trace = true;
     DrawBestAt(100, 100);
     EXPECT_EQ(Pixel(114, 100), 0u);
-    w().Set.Trace = false;
-    w().Set.OnlyBest = false;
+    w().Params.Trace = false;
+    w().Params.OnlyBest = false;
     DrawBestAt(100, 100);
     EXPECT_EQ(Pixel(114, 100), 0u);
 }
 
 TEST_F(FieldPictureTest, RebuildCopiesTheBackgroundSquareOrFillsBlack) {
-    w().Set.FieldMask = 127;
+    w().Params.FieldMask = 127;
     ResizeFieldPicture(w());
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x) w().Bg.At(x, y) = uint32_t(x + 1000 * y);
     w().Field.Fill(0x00777777);
-    w().Set.Bg = true;
+    w().Params.Bg = true;
     RebuildField(w());
     EXPECT_EQ(w().Field.Width(), 128);
     EXPECT_EQ(Pixel(0, 0), 0u);
     EXPECT_EQ(Pixel(127, 3), 127u + 3000u);
     EXPECT_EQ(Pixel(5, 127), 5u + 127000u);
-    w().Set.Bg = false;
+    w().Params.Bg = false;
     RebuildField(w());
     for (uint32_t p : w().Field.Words()) ASSERT_EQ(p, 0u);
 }
@@ -273,7 +273,7 @@ TEST_F(FieldPictureTest, RebuildCopiesTheBackgroundSquareOrFillsBlack) {
 TEST_F(FieldPictureTest, RebuildPadsASmallBackgroundWithBlack) {
     w().Bg.Reset(100, 60, 0x00445566);
     w().Field.Fill(0x00777777);
-    w().Set.Bg = true;
+    w().Params.Bg = true;
     RebuildField(w());
     EXPECT_EQ(Pixel(99, 59), 0x00445566u);
     EXPECT_EQ(Pixel(100, 0), 0u);
@@ -282,11 +282,11 @@ TEST_F(FieldPictureTest, RebuildPadsASmallBackgroundWithBlack) {
 }
 
 TEST_F(FieldPictureTest, ResizeKeepsTopLeftContentAndBlackensNewArea) {
-    w().Set.FieldMask = 127;
+    w().Params.FieldMask = 127;
     ResizeFieldPicture(w());
     EXPECT_TRUE(w().FieldPictureMade);
     w().Field.Fill(0x00ABCDEF);
-    w().Set.FieldMask = 255;
+    w().Params.FieldMask = 255;
     ResizeFieldPicture(w());
     EXPECT_EQ(w().Field.Width(), 256);
     EXPECT_EQ(w().Field.Height(), 256);
@@ -294,7 +294,7 @@ TEST_F(FieldPictureTest, ResizeKeepsTopLeftContentAndBlackensNewArea) {
     EXPECT_EQ(Pixel(128, 0), 0u);
     EXPECT_EQ(Pixel(0, 128), 0u);
     EXPECT_EQ(Pixel(255, 255), 0u);
-    w().Set.FieldMask = 63;
+    w().Params.FieldMask = 63;
     ResizeFieldPicture(w());
     EXPECT_EQ(w().Field.Width(), 64);
     EXPECT_EQ(Pixel(63, 63), 0x00ABCDEFu);
@@ -303,7 +303,7 @@ TEST_F(FieldPictureTest, ResizeKeepsTopLeftContentAndBlackensNewArea) {
 class BlitTest : public FieldPictureTest {
   protected:
     void UseField(int side) {
-        w().Set.FieldMask = side - 1;
+        w().Params.FieldMask = side - 1;
         ResizeFieldPicture(w());
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) w().Field.At(x, y) = uint32_t(x | (y << 12));
@@ -325,7 +325,7 @@ TEST_F(BlitTest, OneToOneFillsOnlyTheTopLeftSquare) {
 }
 
 TEST_F(BlitTest, StretchRepeatsOrDropsPixelsInto511Square) {
-    w().Set.ImageScale = true;
+    w().Params.ImageScale = true;
     for (int side : {128, 512}) {
         SCOPED_TRACE(side);
         UseField(side);

@@ -43,10 +43,10 @@ class GraphTest : public ::testing::Test {
   protected:
     void SetUp() override {
         world.Front = &host;
-        world.Set.RedFuelInit = 500.0f;
-        world.Set.GreenInflow = 60.0f;
-        world.Set.TotalInflow = 70.0f;
-        world.Set.ScaleAuto = false;
+        world.Params.RedFuelInit = 500.0f;
+        world.Params.GreenInflow = 60.0f;
+        world.Params.TotalInflow = 70.0f;
+        world.Params.ScaleAuto = false;
         SetScales(100, 5);  // VScale 1
     }
 
@@ -57,7 +57,7 @@ class GraphTest : public ::testing::Test {
     }
 
     // A fuel value that plots at height h with VScale 1.
-    float FuelAt(int h) const { return h * world.Set.RedFuelInit; }
+    float FuelAt(int h) const { return h * world.Params.RedFuelInit; }
     uint32_t At(int x, int h) const { return ViewsOf(world).GraphView.At(x, 140 - h); }
     int Lit(int x) const {
         int n = 0;
@@ -135,14 +135,14 @@ TEST_F(GraphTest, FullRedrawPlotsHistoryOverReferenceLines) {
     EXPECT_EQ(Lit(512), 0);
     EXPECT_EQ(ViewsOf(world).GraphView.At(7, 0), kBlack);  // no cursor marks
 
-    world.Set.Darvin = false;
+    world.Params.Darvin = false;
     Redraw(world, true);
     EXPECT_EQ(At(7, 30), kBlack);
     EXPECT_EQ(At(9, 33), kGreen);
 }
 
 TEST_F(GraphTest, PointsWithoutAHeightOnTheGraphAreSkipped) {
-    world.Set.GreenInflow = world.Set.TotalInflow = 0.0f;
+    world.Params.GreenInflow = world.Params.TotalInflow = 0.0f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const float fitness[] = {0.0f, -1.0f, -5.0f, nan, inf, 1.3e12f, 1.45e12f};
@@ -162,7 +162,7 @@ TEST_F(GraphTest, PointsWithoutAHeightOnTheGraphAreSkipped) {
     EXPECT_EQ(ViewsOf(world).GraphView.At(22, 0), kGreen);
     EXPECT_EQ(Lit(22), 1);
 
-    world.Set.RedFuelInit = 0.0f;
+    world.Params.RedFuelInit = 0.0f;
     world.MassHistory[23] = {0.0f, 5.0f};
     world.BlueMassPeak = 5.0f;
     Redraw(world, true);
@@ -230,7 +230,7 @@ TEST_F(GraphTest, StepErasesTheColumnsOldPointsBeforePlotting) {
     world.KindStats[0].FuelSum = FuelAt(12);
     world.KindStats[1].FuelSum = FuelAt(22);
     world.BestFF = FitnessAt(36);
-    world.Set.Darvin = false;  // the step plots fitness anyway
+    world.Params.Darvin = false;  // the step plots fitness anyway
 
     Redraw(world, false);
 
@@ -245,7 +245,7 @@ TEST_F(GraphTest, StepErasesTheColumnsOldPointsBeforePlotting) {
 }
 
 TEST_F(GraphTest, StepRunsAutoScaleWhenOn) {
-    world.Set.ScaleAuto = true;
+    world.Params.ScaleAuto = true;
     world.TimerTicks = 0;
     Redraw(world, false);
     EXPECT_EQ(ViewsOf(world).TimeScalePosition, 6);
@@ -291,7 +291,7 @@ TEST_F(GraphTest, AutoScaleFollowsTheCursorColumnsFuel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "from " << c.from << " a " << c.a << " b " << c.b);
         SetScales(c.from, 40);
-        const double unit = double(world.VScale) * world.Set.RedFuelInit;
+        const double unit = double(world.VScale) * world.Params.RedFuelInit;
         world.MassHistory[9] = {static_cast<float>(c.a * unit), static_cast<float>(c.b * unit)};
         world.TimerTicks = 5;
         ViewsOf(world).GraphView.At(0, 0) = kMarker;

@@ -63,7 +63,7 @@ class BackgroundTest : public ::testing::Test {
         decoder.Pictures[name] = std::move(p);
     }
     void SetSide(int side) {
-        world.Set.FieldMask = side - 1;
+        world.Params.FieldMask = side - 1;
         world.Field.Reset(side, side, 0x00ABCDEF);
     }
     std::vector<std::string>& Messages() { return front.Messages; }
@@ -113,7 +113,7 @@ TEST_F(BackgroundTest, PaddingFollowsAnEnlargedField) {
     SetSide(32);
     AddPicture("bars32.bmp", Gradient(32, 32));
     LoadBackground(world, "bars32.bmp");
-    world.Set.FieldMask = 127;
+    world.Params.FieldMask = 127;
     PadBackground(world);
     EXPECT_EQ(world.Bg.Width(), 128);
     EXPECT_EQ(world.Bg.Height(), 128);
@@ -169,8 +169,8 @@ class MarksTest : public ::testing::Test {
     World world;
     Creature c{};
     void SetUp() override {
-        world.Set.Marks = true;
-        world.Set.FieldMask = 127;
+        world.Params.Marks = true;
+        world.Params.FieldMask = 127;
         world.Bg.Reset(512, 512, 0xAB7F3C5A);
         c.CellX = 3;
         c.CellY = 9;
@@ -190,7 +190,7 @@ TEST_F(MarksTest, MarkValueMapsToRed) {
 }
 
 TEST_F(MarksTest, NothingIsLaidWithMarksOff) {
-    world.Set.Marks = false;
+    world.Params.Marks = false;
     c.Effectors[22] = 16;
     LayMark(world, c);
     EXPECT_EQ(world.Bg.At(3, 9), 0xAB7F3C5Au);

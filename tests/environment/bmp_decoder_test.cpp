@@ -206,7 +206,7 @@ class BackgroundFileTest : public ::testing::Test {
         dir = pattern;
         world.WorkDir = dir.string();
         world.Decoder = &decoder;
-        world.Set.FieldMask = 31;
+        world.Params.FieldMask = 31;
         world.Field.Reset(32, 32, 0);
         world.Bg.Reset(32, 32, 0x00445566);  // the picture that must survive
     }

@@ -38,7 +38,7 @@ class PumpRecorder : public RecordingFrontEnd {
 class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Settings& s = w.Set;
+        Settings& s = w.Params;
         s.GreenAdd = s.RedAdd = 0.0f;
         s.GreenFuelLoss = s.RedFuelLoss = 0.0f;
         s.KG = 0.0f;
@@ -46,7 +46,7 @@ class FrameTest : public ::testing::Test {
         s.MutateLoop = false;
         s.Darvin = false;
         ResizeFieldPicture(w);
-        w.Bg.Reset(w.Set.FieldMask + 1, w.Set.FieldMask + 1, 0);
+        w.Bg.Reset(w.Params.FieldMask + 1, w.Params.FieldMask + 1, 0);
     }
 
     CreatureId Place(int kind, int x, int y, float fuel, float carnivory = 0.0f) {
@@ -80,8 +80,8 @@ class FrameTest : public ::testing::Test {
 
     // A background whose every pixel differs, with no food in it.
     void GradientBackground() {
-        for (int y = 0; y <= w.Set.FieldMask; ++y)
-            for (int x = 0; x <= w.Set.FieldMask; ++x) w.Bg.At(x, y) = GradientAt(x, y);
+        for (int y = 0; y <= w.Params.FieldMask; ++y)
+            for (int x = 0; x <= w.Params.FieldMask; ++x) w.Bg.At(x, y) = GradientAt(x, y);
     }
     static uint32_t GradientAt(int x, int y) {
         return static_cast<uint32_t>((y & 0xFF) << 16 | (x & 0xFF));
@@ -98,8 +98,8 @@ TEST_F(FrameTest, BlueWithoutFuelAfterItsLossSkipsEatingButIsStillDetected) {
         std::filesystem::temp_directory_path() / ("frame_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     w.WorkDir = dir.string();
-    w.Set.Darvin = true;
-    w.Set.RedFuelLoss = 5.0f;
+    w.Params.Darvin = true;
+    w.Params.RedFuelLoss = 5.0f;
     w.BestFF = -1.0f;  // a fitness of 0 beats it
     const CreatureId green = Place(kKindGreen, 20, 20, 100.0f);
     const CreatureId blue = Place(kKindBlue, 20, 20, 5.0f);
@@ -116,7 +116,7 @@ TEST_F(FrameTest, BlueWithoutFuelAfterItsLossSkipsEatingButIsStillDetected) {
 
 TEST_F(FrameTest, FailedAutomaticSaveEndsTheFrameAtOnce) {
     w.WorkDir = "/nonexistent-frame-test-dir";
-    w.Set.Darvin = true;
+    w.Params.Darvin = true;
     const CreatureId older = Place(kKindBlue, 40, 40, 100.0f);
     const CreatureId saver = Place(kKindBlue, 20, 20, 100.0f);
 
@@ -152,7 +152,7 @@ TEST_F(FrameTest, EatingFollowsCarnivoryAndHunger) {
         SCOPED_TRACE(testing::Message() << "carnivory " << m.carnivory << " fuel " << m.blueFuel
                                         << " RedFuelInit " << m.redFuelInit);
         ClearWorld(w);
-        w.Set.RedFuelInit = m.redFuelInit;
+        w.Params.RedFuelInit = m.redFuelInit;
         const CreatureId green = Place(kKindGreen, 30, 30, 100.0f);
         const CreatureId blue = Place(kKindBlue, 30, 30, m.blueFuel, m.carnivory);
         ASSERT_TRUE(RunFrame(w));
@@ -186,7 +186,7 @@ TEST_F(FrameTest, GreenDrainedToZeroStaysUntilItsOwnNextTurn) {
 }
 
 TEST_F(FrameTest, MaxAgeLetsABlueActAtTheLimitAndRetiresItAfterwards) {
-    w.Set.MaxAge = 10000;
+    w.Params.MaxAge = 10000;
     const CreatureId oldGreen = Place(kKindGreen, 80, 80, 100.0f);
     w[oldGreen].Age = 2000000;
     const CreatureId atLimit = Place(kKindBlue, 10, 10, 100.0f);
@@ -219,8 +219,8 @@ TEST_F(FrameTest, MealMarksFollowEatenAndOnlyBest) {
                      << "Eaten " << m.eaten << " OnlyBest " << m.onlyBest << " best " << m.isBest);
         ClearWorld(w);
         w.Best = kNoCreature;
-        w.Set.Eaten = m.eaten;
-        w.Set.OnlyBest = m.onlyBest;
+        w.Params.Eaten = m.eaten;
+        w.Params.OnlyBest = m.onlyBest;
         Place(kKindGreen, 100, 100, 50.0f);
         const CreatureId blue = Place(kKindBlue, 100, 100, 100.0f);
         w[blue].Color = 0x00123456;
@@ -263,7 +263,7 @@ TEST_F(FrameTest, PumpsAfterEveryEleventhTurnAcrossBothPasses) {
 
 TEST_F(FrameTest, FrameSkipDisplaysEveryThirdFrameAndPaintsOnlyItsCorpses) {
     w.FrameSkip = 3;
-    w.Set.Bg = true;
+    w.Params.Bg = true;
     GradientBackground();
     for (int frame = 0; frame <= 6; ++frame) {
         SCOPED_TRACE(frame);
@@ -287,17 +287,17 @@ TEST_F(FrameTest, CorpsesTakeTheirCellsBackgroundColour) {
         int x, y;
         bool square;
     };
-    const int last = w.Set.FieldMask;
+    const int last = w.Params.FieldMask;
     const CorpseCase cases[] = {
         {true, 100, 200, true},    {true, last, 200, false}, {true, 100, last, false},
         {true, last - 1, 0, true}, {false, 100, 200, false},
     };
-    w.Set.Bg = true;
+    w.Params.Bg = true;
     GradientBackground();
     for (const CorpseCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "Two " << k.two << " at " << k.x << "," << k.y);
         ClearWorld(w);
-        w.Set.Two = k.two;
+        w.Params.Two = k.two;
         const CreatureId blue = Place(kKindBlue, k.x, k.y, 0.05f);
         w[blue].Color = 0x00ABCDEF;
         ASSERT_TRUE(RunFrame(w));
@@ -314,15 +314,15 @@ TEST_F(FrameTest, CorpsesTakeTheirCellsBackgroundColour) {
 }
 
 TEST_F(FrameTest, CorpsesAreBlackWithoutBackgroundAndUnpaintedInTraceOrPath) {
-    w.Set.Bg = false;
+    w.Params.Bg = false;
     Place(kKindGreen, 5, 5, 0.05f);
     ASSERT_TRUE(RunFrame(w));
     EXPECT_EQ(w.Field.At(5, 5), 0u);
 
     for (bool path : {false, true}) {
         ClearWorld(w);
-        w.Set.Trace = !path;
-        w.Set.Path = path;
+        w.Params.Trace = !path;
+        w.Params.Path = path;
         w.Field.Fill(0x00777777);
         Place(kKindGreen, 5, 5, 0.05f);
         ASSERT_TRUE(RunFrame(w));
@@ -357,10 +357,10 @@ TEST_F(FrameTest, FirstGreenThatBearsChildrenFinishesItsTurnAndTheyWait) {
         SCOPED_TRACE(seed);
         ClearWorld(w);
         w.Rand.Seed = seed;
-        w.Set.Bg = true;
-        w.Set.GreenMove = true;
-        w.Set.GreenOnMarks = true;
-        w.Set.GreenChild = 1.0f;
+        w.Params.Bg = true;
+        w.Params.GreenMove = true;
+        w.Params.GreenOnMarks = true;
+        w.Params.GreenChild = 1.0f;
         w.Bg.Fill(0x00FF0000);
         w.Bg.At(100, 100) = 0;
         std::vector<CreatureId> ring;
@@ -448,14 +448,14 @@ TEST_F(FrameTest, FieldSizeChangedAtAPumpPointAppliesToTheRestOfTheFrame) {
     texts[&Settings::MemSteps] = "1";
     texts[&Settings::FieldMask] = "256";
     host.OnPump = [&](World& world) {
-        if (world.Current == kNoCreature || world.Set.FieldMask == 255) return;
+        if (world.Current == kNoCreature || world.Params.FieldMask == 255) return;
         ASSERT_FALSE(ReadParameters(world, texts).Message);
         ResizeFieldPicture(world);
     };
 
     ASSERT_TRUE(RunFrame(w));
 
-    EXPECT_EQ(w.Set.FieldMask, 255);
+    EXPECT_EQ(w.Params.FieldMask, 255);
     EXPECT_EQ(w.Field.Width(), 256);
     EXPECT_EQ(w.LiveCount, 14);
     for (CreatureId id : List(kKindGreen)) {

@@ -32,7 +32,7 @@ class CreationTest : public ::testing::Test {
 TEST_F(CreationTest, GreenDrawsFourThousandOneHundredEightyOneAndHasNoWeights) {
     Rng expected{world.Rand.Seed};
     for (int i = 0; i < kDnaSize; ++i) expected.Random(201);
-    world.Set.GreenFuelInit = 321.5f;
+    world.Params.GreenFuelInit = 321.5f;
 
     const CreatureId id = CreateCreature(world, 7, 9, kKindGreen, false);
     const Creature& c = world[id];
@@ -66,7 +66,7 @@ TEST_F(CreationTest, GreenDrawsTheSameFromAnySeed) {
 }
 
 TEST_F(CreationTest, EmptyDefaultGeneGivesRandomBrainsWithFreshTags) {
-    world.Set.NoDirect = false;
+    world.Params.NoDirect = false;
     Rng expected{world.Rand.Seed};
     int8_t expectedDna[kDnaSize];
     for (int i = 0; i < kDnaSize; ++i) {
@@ -84,7 +84,7 @@ TEST_F(CreationTest, EmptyDefaultGeneGivesRandomBrainsWithFreshTags) {
     const auto [lo, hi] = std::minmax_element(&c.Dna[0][0], &c.Dna[0][0] + kDnaSize);
     EXPECT_GE(*lo, -125);
     EXPECT_LE(*hi, 125);
-    EXPECT_EQ(c.Fuel, world.Set.RedFuelInit);
+    EXPECT_EQ(c.Fuel, world.Params.RedFuelInit);
     EXPECT_EQ(c.Color, 0x808080u);
     EXPECT_EQ(world.BlueCount, 1);
     EXPECT_EQ(world.BlueTotal, 1);
@@ -93,10 +93,10 @@ TEST_F(CreationTest, EmptyDefaultGeneGivesRandomBrainsWithFreshTags) {
 
 // Mutation chance per weight follows the tag: Random(1000 T) < 1000 x 128 x MutationValue.
 TEST_F(CreationTest, BlueMutatesWeightsByTagInRowMajorOrder) {
-    world.Set.NoDirect = false;
+    world.Params.NoDirect = false;
     FillGene(*world.DefaultGene);
     const Creature& gene = *world.DefaultGene;
-    const double threshold = 1000.0 * double(world.Set.MutationValue) * 128.0;  // 2560
+    const double threshold = 1000.0 * double(world.Params.MutationValue) * 128.0;  // 2560
     Rng expected{world.Rand.Seed};
     int mutated = 0;
     Creature want;
@@ -132,8 +132,8 @@ void ExpectExactCopy(const Creature& c, const Creature& gene) {
 }
 
 TEST_F(CreationTest, ZeroMutationValueCopiesButStillDrawsPerWeight) {
-    world.Set.NoDirect = false;
-    world.Set.MutationValue = 0.0f;
+    world.Params.NoDirect = false;
+    world.Params.MutationValue = 0.0f;
     FillGene(*world.DefaultGene);
     Rng expected{world.Rand.Seed};
     for (int i = 0; i < kDnaSize; ++i)
@@ -146,7 +146,7 @@ TEST_F(CreationTest, ZeroMutationValueCopiesButStillDrawsPerWeight) {
 }
 
 TEST_F(CreationTest, ExactCopyLeavesTheGeneratorUntouched) {
-    world.Set.NoDirect = false;
+    world.Params.NoDirect = false;
     FillGene(*world.DefaultGene);
     const uint32_t seed = world.Rand.Seed;
 
@@ -158,7 +158,7 @@ TEST_F(CreationTest, ExactCopyLeavesTheGeneratorUntouched) {
 }
 
 TEST_F(CreationTest, NoDirectClearsEffectorRowsBeyondTheMemoryColumns) {
-    world.Set.NoDirect = true;
+    world.Params.NoDirect = true;
     FillGene(*world.DefaultGene);
     const Creature& gene = *world.DefaultGene;
 
@@ -177,7 +177,7 @@ TEST_F(CreationTest, NoDirectClearsEffectorRowsBeyondTheMemoryColumns) {
 }
 
 TEST_F(CreationTest, NoDirectStillDrawsForTheClearedBlock) {
-    world.Set.NoDirect = true;  // the cleared weights are drawn first, like all others
+    world.Params.NoDirect = true;  // the cleared weights are drawn first, like all others
     Rng expected{world.Rand.Seed};
     for (int i = 0; i < kDnaSize; ++i) expected.Random(0), expected.Random(251);
 

@@ -27,8 +27,8 @@ uint32_t SeedWhoseNextDrawIs(uint32_t n, uint32_t want) {
 class EncounterTest : public ::testing::Test {
   protected:
     EncounterTest() : world(std::make_unique<World>()) {
-        w().Set.MutationValue = 0.0f;
-        w().Set.NoDirect = false;
+        w().Params.MutationValue = 0.0f;
+        w().Params.NoDirect = false;
     }
 
     World& w() { return *world; }
@@ -65,7 +65,7 @@ class EncounterTest : public ::testing::Test {
 class PairGreensTest : public EncounterTest {
   protected:
     PairGreensTest() {
-        w().Set.GreenChild = 1.0f;  // every pair that passes the fuel test pairs
+        w().Params.GreenChild = 1.0f;  // every pair that passes the fuel test pairs
         a = Place(kKindGreen, 50, 60, 500.0f);
         b = Place(kKindGreen, 51, 61, 500.0f);
     }
@@ -151,15 +151,15 @@ TEST_F(PairGreensTest, WOneBlendsTowardBTruncatingAndLeansColourOnA) {
 TEST_F(PairGreensTest, ChildLandsNearAWithGenerationAndFuelPaid) {
     at(a).CellX = 0, at(a).CellY = 0;
     at(a).Generation = 7, at(b).Generation = 4;
-    w().Set.NoDirect = true;  // never applied to a green child
+    w().Params.NoDirect = true;  // never applied to a green child
     MarkGenes(a, b, 5, 0);
     PairGreens(w(), a, b);
     const CreatureId child = w().KindStats[kKindGreen].Head;
     ASSERT_NE(child, b);
     const Creature& c = at(child);
     EXPECT_EQ(c.Kind, kKindGreen);
-    EXPECT_TRUE(c.CellX == 0 || c.CellX == 1 || c.CellX == w().Set.FieldMask);
-    EXPECT_TRUE(c.CellY == 0 || c.CellY == 1 || c.CellY == w().Set.FieldMask);
+    EXPECT_TRUE(c.CellX == 0 || c.CellX == 1 || c.CellX == w().Params.FieldMask);
+    EXPECT_TRUE(c.CellY == 0 || c.CellY == 1 || c.CellY == w().Params.FieldMask);
     EXPECT_EQ(w().Grid(kKindGreen, c.CellX, c.CellY), child);
     EXPECT_EQ(c.Generation, 5);
     EXPECT_EQ(c.Carnivory, 0.0f);
@@ -183,7 +183,7 @@ TEST_F(PairGreensTest, FuelAtHalfOrNoChanceStopsAfterTheFirstDraws) {
         SCOPED_TRACE(k.name);
         at(a).Fuel = k.fuelA;
         at(b).Fuel = k.fuelB;
-        w().Set.GreenChild = k.greenChild;
+        w().Params.GreenChild = k.greenChild;
         Rng r = w().Rand;
         PairGreens(w(), a, b);
         SkipDraws(r, 1, 64);
@@ -196,7 +196,7 @@ TEST_F(PairGreensTest, FuelAtHalfOrNoChanceStopsAfterTheFirstDraws) {
 }
 
 TEST_F(PairGreensTest, MarkAtTheChildCellBlocksBirthButBothParentsPay) {
-    w().Set.GreenOnMarks = true;
+    w().Params.GreenOnMarks = true;
     for (uint32_t red : {65u, 64u}) {
         SCOPED_TRACE(red);
         w().Bg.Fill(red << 16);
@@ -237,8 +237,8 @@ TEST_F(PairGreensTest, ChildOnALaterNeighbourCellIsMetInTheSameTurn) {
     std::vector<CreatureId> met;
     const Creature& pa = at(a);
     for (const auto& o : offsets) {
-        const int x = (pa.CellX + o[0]) & w().Set.FieldMask;
-        const int y = (pa.CellY + o[1]) & w().Set.FieldMask;
+        const int x = (pa.CellX + o[0]) & w().Params.FieldMask;
+        const int y = (pa.CellY + o[1]) & w().Params.FieldMask;
         const CreatureId n = w().Grid(kKindGreen, x, y);
         if (n == kNoCreature) continue;
         met.push_back(n);
@@ -282,7 +282,7 @@ TEST_F(MeetBluesTest, PredationMovesTheCarnivoryShareOfBFuel) {
         SCOPED_TRACE(testing::Message() << k.carnivory << (k.predatorOn ? " on" : " off"));
         at(a).Fuel = at(b).Fuel = 100.0f;
         at(a).Carnivory = k.carnivory;
-        w().Set.PredatorOn = k.predatorOn;
+        w().Params.PredatorOn = k.predatorOn;
         const uint32_t seed = w().Rand.Seed;
         MeetBlues(w(), a, b);
         EXPECT_FLOAT_EQ(at(a).Fuel, k.fuelA);
@@ -327,7 +327,7 @@ TEST_F(MeetBluesTest, DriveSumDecidesMating) {
 
 TEST_F(MeetBluesTest, MatingDrawsInOrderAndBuildsTheChild) {
     ReadyToMate();
-    w().Set.Born = true;
+    w().Params.Born = true;
     at(a).Carnivory = 0.5f;
     at(a).Generation = 12;
     at(a).Color = 0x00000040;             // blue 64
@@ -370,7 +370,7 @@ TEST_F(MeetBluesTest, MatingDrawsInOrderAndBuildsTheChild) {
 
 TEST_F(MeetBluesTest, TieOfTagsGoesToAAndNoDirectClearsTheDirectBlock) {
     ReadyToMate();
-    w().Set.NoDirect = true;
+    w().Params.NoDirect = true;
     MarkGenes(a, b, 5, 5);
     at(b).DnaTag[2][3] = 6;
     MeetBlues(w(), a, b);
@@ -390,7 +390,7 @@ TEST_F(MeetBluesTest, TieOfTagsGoesToAAndNoDirectClearsTheDirectBlock) {
 
 TEST_F(MeetBluesTest, MutationRedrawsWeightsWithTag100) {
     ReadyToMate();
-    w().Set.MutationValue = 1.0f;  // 1000 > every Random(1000)
+    w().Params.MutationValue = 1.0f;  // 1000 > every Random(1000)
     MarkGenes(a, b, 5, 5);
     MeetBlues(w(), a, b);
     const Creature& c = at(NewestBlue());
@@ -407,7 +407,7 @@ TEST_F(MeetBluesTest, MutationRedrawsWeightsWithTag100) {
 
 TEST_F(MeetBluesTest, PredatorOffGivesCarnivoryZeroButRedFollowsA) {
     ReadyToMate();
-    w().Set.PredatorOn = false;
+    w().Params.PredatorOn = false;
     at(a).Carnivory = 1.0f;
     const Rng start = w().Rand;
     MeetBlues(w(), a, b);

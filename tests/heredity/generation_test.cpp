@@ -40,8 +40,8 @@ TEST(GenerationTest, ChildrenOfTheLastGenerationWrapRound) {
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.kind << ": " << k.a << ", " << k.b);
         auto w = std::make_unique<World>();
-        w->Set.GreenChild = 1.0f;
-        w->Set.MutationValue = 0.0f;
+        w->Params.GreenChild = 1.0f;
+        w->Params.MutationValue = 0.0f;
         const CreatureId a = Place(*w, k.kind, 20, 20, k.a);
         const CreatureId b = Place(*w, k.kind, 21, 20, k.b);
         if (k.kind == kKindGreen)

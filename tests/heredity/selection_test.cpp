@@ -78,7 +78,7 @@ TEST_F(SelectionTest, DetectBestSavesOnlyWithSelectionOnAndBestNotLost) {
         world.Best = kNoCreature;
         world.BestFF = 0.0f;
         world.GenVersion = 0;
-        world.Set.Darvin = c.darvin;
+        world.Params.Darvin = c.darvin;
         world.BestLost = c.bestLost;
         const CreatureId id = AddBlue(10, 10.0f);
         EXPECT_TRUE(DetectBest(world, id));
@@ -177,50 +177,50 @@ TEST_F(SelectionTest, DecayBestFFOnlyWithSelectionOn) {
     world.BestFF = 1000000.0f;
     DecayBestFF(world);
     EXPECT_EQ(world.BestFF, static_cast<float>(1000000.0 * double(0.9999f)));
-    world.Set.Darvin = false;
+    world.Params.Darvin = false;
     DecayBestFF(world);
     EXPECT_EQ(world.BestFF, static_cast<float>(1000000.0 * double(0.9999f)));
 }
 
 TEST_F(SelectionTest, MutationCycleClimbsAndFallsBack) {
-    world.Set.MutationValue = 0.666f;
+    world.Params.MutationValue = 0.666f;
     front.MutationText = "0,666";
     CycleMutation(world);
     EXPECT_EQ(front.MutationText, "0,999");
-    EXPECT_EQ(world.Set.MutationValue, 0.999f);
+    EXPECT_EQ(world.Params.MutationValue, 0.999f);
     CycleMutation(world);
     EXPECT_EQ(front.MutationText, "0,002");
-    EXPECT_EQ(world.Set.MutationValue, 0.002f);
+    EXPECT_EQ(world.Params.MutationValue, 0.002f);
 }
 
 // The cycle tests and shows the product as stored: 0.003f x 1.5 is just
 // above 0.0045 but stored just below it, and two thirds x 1.5 is just above 1
 // but stored as 1.
 TEST_F(SelectionTest, MutationCycleReadsTheStoredProduct) {
-    world.Set.MutationValue = 0.003f;
+    world.Params.MutationValue = 0.003f;
     front.MutationText = "0,003";
     CycleMutation(world);
     EXPECT_EQ(front.MutationText, "0,004");
-    EXPECT_EQ(world.Set.MutationValue, 0.004f);
+    EXPECT_EQ(world.Params.MutationValue, 0.004f);
 
-    world.Set.MutationValue = 2.0f / 3.0f;
+    world.Params.MutationValue = 2.0f / 3.0f;
     front.MutationText = "0,667";
     CycleMutation(world);
-    EXPECT_EQ(world.Set.MutationValue, 1.0f);
+    EXPECT_EQ(world.Params.MutationValue, 1.0f);
     EXPECT_EQ(front.MutationText, "1,000");
 }
 
 TEST_F(SelectionTest, MutationCycleKeepsZeroAndObeysTheOption) {
-    world.Set.MutationValue = 0.0f;
+    world.Params.MutationValue = 0.0f;
     front.MutationText = "0,000";
     for (int i = 0; i < 3; ++i) CycleMutation(world);
-    EXPECT_EQ(world.Set.MutationValue, 0.0f);
+    EXPECT_EQ(world.Params.MutationValue, 0.0f);
     EXPECT_EQ(front.MutationText, "0,000");
 
-    world.Set.MutateLoop = false;
-    world.Set.MutationValue = 0.5f;
+    world.Params.MutateLoop = false;
+    world.Params.MutationValue = 0.5f;
     CycleMutation(world);
-    EXPECT_EQ(world.Set.MutationValue, 0.5f);
+    EXPECT_EQ(world.Params.MutationValue, 0.5f);
     EXPECT_EQ(front.MutationText, "0,000");
 }
 

@@ -13,8 +13,8 @@ using testing::SeedFor;
 class Movement : public BrainTestWorld {
   protected:
     void SetUp() override {
-        world.Set.KG = 0.02f;
-        world.Set.GreenMove = true;
+        world.Params.KG = 0.02f;
+        world.Params.GreenMove = true;
     }
 };
 
@@ -29,10 +29,10 @@ TEST_F(Movement, FeedingFromTheGreenChannelBeforeTheMove) {
          {Case{kKindGreen, true, true, 0.02f, 5.1}, Case{kKindBlue, true, false, 0.02f, 5.1},
           Case{kKindBlue, true, true, -1.0f, -255.0}, Case{kKindGreen, false, true, 0.02f, 0.0},
           Case{kKindBlue, false, false, 0.02f, 0.0}}) {
-        world.Set.Bg = k.bg;
-        world.Set.DNA = k.dna;
-        world.Set.KG = k.kg;
-        world.Set.RRandom = false;
+        world.Params.Bg = k.bg;
+        world.Params.DNA = k.dna;
+        world.Params.KG = k.kg;
+        world.Params.RRandom = false;
         Creature& c = Add(k.kind, 7, 8, 300.0f);
         StartTurn(c);
         world.Bg.Fill(0);
@@ -45,7 +45,7 @@ TEST_F(Movement, FeedingFromTheGreenChannelBeforeTheMove) {
 TEST_F(Movement, BrainCostOnlyAboveOneUnitOfFuel) {
     // Effector 36 does nothing but think: 125 * 127 = 15875 of load, no step.
     // One unit of load costs BrainPrice / (112 * 36 * 125) of fuel.
-    world.Set.Bg = false;
+    world.Params.Bg = false;
     constexpr double kPerLoad = 1.0 / 112 / 36 / 125;
     struct Case {
         float fuel, price;
@@ -61,7 +61,7 @@ TEST_F(Movement, BrainCostOnlyAboveOneUnitOfFuel) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << "fuel " << k.fuel << " price " << k.price);
-        world.Set.BrainPrice = k.price;
+        world.Params.BrainPrice = k.price;
         Creature& c = AddBlue(100, 200, k.fuel);
         StartTurn(c);
         c.Dna[36][63] = 127;
@@ -78,8 +78,8 @@ TEST_F(Movement, BrainCostOnlyAboveOneUnitOfFuel) {
 }
 
 TEST_F(Movement, BrainMoveDerivesTheCellFromTheWrappedPosition) {
-    world.Set.Bg = false;
-    world.Set.RRandom = false;
+    world.Params.Bg = false;
+    world.Params.RRandom = false;
     Creature& c = AddBlue(0, 0);
     StartTurn(c);
     c.X = 0.2f;
@@ -94,8 +94,8 @@ TEST_F(Movement, BrainMoveDerivesTheCellFromTheWrappedPosition) {
 }
 
 TEST_F(Movement, RandomWalkWithBrainsOffCrossesCellZeroUnwrapped) {
-    world.Set.DNA = false;
-    world.Set.Bg = false;
+    world.Params.DNA = false;
+    world.Params.Bg = false;
     Creature& c = AddBlue(0, 0);
     StartTurn(c);
     c.X = 0.5f;
@@ -116,7 +116,7 @@ TEST_F(Movement, RandomWalkWithBrainsOffCrossesCellZeroUnwrapped) {
 }
 
 TEST_F(Movement, GreenStepsByCellAndWraps) {
-    world.Set.Bg = false;
+    world.Params.Bg = false;
     Creature& g = AddGreen(0, 511);
     g.X = 3.0f;
     g.Y = 4.0f;
@@ -137,7 +137,7 @@ TEST_F(Movement, MarksRefuseAGreenFromRed96) {
     };
     for (const Case k : {Case{true, 0x00600000, false}, Case{true, 0x00FFFFFF, false},
                          Case{true, 0x005FFFFF, true}, Case{false, 0x00FF0000, true}}) {
-        world.Set.GreenOnMarks = k.onMarks;
+        world.Params.GreenOnMarks = k.onMarks;
         Creature& g = AddGreen(10, 10, 50.0f);
         StartTurn(g);
         world.Bg.Fill(0);

@@ -19,9 +19,9 @@ void SkipDraws(Rng& r, int count, uint32_t n) {
 class SpawnTest : public ::testing::Test {
   protected:
     SpawnTest() : world(std::make_unique<World>()) {
-        w().Set.GreenAdd = 0.0f;
-        w().Set.RedAdd = 0.0f;
-        w().Set.MutationValue = 0.0f;  // a blue's creation then draws Random(0) per weight
+        w().Params.GreenAdd = 0.0f;
+        w().Params.RedAdd = 0.0f;
+        w().Params.MutationValue = 0.0f;  // a blue's creation then draws Random(0) per weight
         w().Rand.Seed = 12345;
     }
 
@@ -36,8 +36,8 @@ class SpawnTest : public ::testing::Test {
     // Every blue-layer cell of the field names some creature.
     void CoverWithBlues() {
         const CreatureId blocker = AllocateCreature(w());
-        for (int x = 0; x <= w().Set.FieldMask; ++x)
-            for (int y = 0; y <= w().Set.FieldMask; ++y) w().Grid(kKindBlue, x, y) = blocker;
+        for (int x = 0; x <= w().Params.FieldMask; ++x)
+            for (int y = 0; y <= w().Params.FieldMask; ++y) w().Grid(kKindBlue, x, y) = blocker;
     }
 
     std::unique_ptr<World> world;
@@ -53,8 +53,8 @@ TEST_F(SpawnTest, RateGivesThisFramesCount) {
         for (const auto& k : cases) {
             SCOPED_TRACE(testing::Message() << (blue ? "blue " : "green ") << k.rate);
             World& world = w();
-            world.Set.GreenAdd = blue ? 0.0f : k.rate;
-            world.Set.RedAdd = blue ? k.rate : 0.0f;
+            world.Params.GreenAdd = blue ? 0.0f : k.rate;
+            world.Params.RedAdd = blue ? k.rate : 0.0f;
             const int32_t before = world.LiveCount;
             Rng r = world.Rand;
             Spawn(world);
@@ -63,11 +63,11 @@ TEST_F(SpawnTest, RateGivesThisFramesCount) {
             SkipDraws(r, k.countDraws, 1);
             for (int i = 0; i < k.count; ++i) {
                 if (blue) {
-                    SkipDraws(r, 2, uint32_t(world.Set.FieldMask - 2));
+                    SkipDraws(r, 2, uint32_t(world.Params.FieldMask - 2));
                     SkipDraws(r, kDnaSize, 0);
                     SkipDraws(r, 2, 150);
                 } else {
-                    SkipDraws(r, 2, uint32_t(world.Set.FieldMask + 1));
+                    SkipDraws(r, 2, uint32_t(world.Params.FieldMask + 1));
                     SkipDraws(r, kDnaSize, 201);
                     SkipDraws(r, 1, 100);
                 }
@@ -78,7 +78,7 @@ TEST_F(SpawnTest, RateGivesThisFramesCount) {
 }
 
 TEST_F(SpawnTest, RateBelowOneSpawnsOnceInTruncOfItsInverse) {
-    w().Set.GreenAdd = 0.3f;  // 1 / 0.3 truncates to 3
+    w().Params.GreenAdd = 0.3f;  // 1 / 0.3 truncates to 3
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         w().Rand.Seed = seed;
         Rng r{seed};
@@ -89,7 +89,7 @@ TEST_F(SpawnTest, RateBelowOneSpawnsOnceInTruncOfItsInverse) {
 }
 
 TEST_F(SpawnTest, UniformGreenTakesItsCellAndColourFromTheDraws) {
-    w().Set.GreenAdd = 1.0f;
+    w().Params.GreenAdd = 1.0f;
     Rng r = w().Rand;
     Spawn(w());
     r.Random(1);
@@ -106,7 +106,7 @@ TEST_F(SpawnTest, UniformGreenTakesItsCellAndColourFromTheDraws) {
 }
 
 TEST_F(SpawnTest, BlueTakesBlueBeforeGreenAndKeepsOffTheBorder) {
-    w().Set.RedAdd = 1.0f;
+    w().Params.RedAdd = 1.0f;
     Rng r = w().Rand;
     Spawn(w());
     r.Random(1);
@@ -118,8 +118,8 @@ TEST_F(SpawnTest, BlueTakesBlueBeforeGreenAndKeepsOffTheBorder) {
 
     // Many blues on a small field: never on rows or columns 0, 30 and 31.
     ClearWorld(w());
-    w().Set.FieldMask = 31;
-    w().Set.RedAdd = 2000.0f;
+    w().Params.FieldMask = 31;
+    w().Params.RedAdd = 2000.0f;
     Spawn(w());
     for (CreatureId id : List(kKindBlue)) {
         const Creature& c = w()[id];
@@ -150,12 +150,12 @@ bool OnA32FieldBed(int x, int y) {
 }
 
 TEST_F(SpawnTest, BedsOnA32FieldLieOnTheBedLines) {
-    w().Set.FieldMask = 31;
-    w().Set.GreenBars = true;
-    w().Set.GreenNear = true;  // beds win; the wander point stays put
+    w().Params.FieldMask = 31;
+    w().Params.GreenBars = true;
+    w().Params.GreenNear = true;  // beds win; the wander point stays put
     w().WanderX = 7;
     w().WanderY = 9;
-    w().Set.GreenAdd = 300.0f;
+    w().Params.GreenAdd = 300.0f;
     Spawn(w());
     const std::vector<CreatureId> greens = List(kKindGreen);
     EXPECT_EQ(greens.size(), 300u);
@@ -175,8 +175,8 @@ TEST_F(SpawnTest, BedNearTheCornerMovesToTheFarEdge) {
         if (r.Random(491) == 50 && r.Random(491) == 0) break;
     }
     w().Rand.Seed = seed;
-    w().Set.GreenBars = true;
-    w().Set.GreenAdd = 1.5f;
+    w().Params.GreenBars = true;
+    w().Params.GreenAdd = 1.5f;
     Spawn(w());
     const Creature& c = w()[w().KindStats[kKindGreen].Head];
     EXPECT_EQ(c.CellX, 60);
@@ -184,9 +184,9 @@ TEST_F(SpawnTest, BedNearTheCornerMovesToTheFarEdge) {
 }
 
 TEST_F(SpawnTest, WanderPointMovesAtEveryAttemptEvenARejectedOne) {
-    w().Set.FieldMask = 31;
-    w().Set.GreenNear = true;
-    w().Set.GreenAdd = 2.0f;
+    w().Params.FieldMask = 31;
+    w().Params.GreenNear = true;
+    w().Params.GreenAdd = 2.0f;
     CoverWithBlues();
     Rng r = w().Rand;
     Spawn(w());
@@ -202,8 +202,8 @@ TEST_F(SpawnTest, WanderPointMovesAtEveryAttemptEvenARejectedOne) {
 }
 
 TEST_F(SpawnTest, WanderingGreenAppearsAtTheWanderPoint) {
-    w().Set.GreenNear = true;
-    w().Set.GreenAdd = 5.0f;
+    w().Params.GreenNear = true;
+    w().Params.GreenAdd = 5.0f;
     Spawn(w());
     const Creature& newest = w()[w().KindStats[kKindGreen].Head];
     EXPECT_EQ(newest.CellX, w().WanderX);
@@ -218,7 +218,7 @@ TEST_F(SpawnTest, WanderingGreenAppearsAtTheWanderPoint) {
 }
 
 TEST_F(SpawnTest, BlueOnTheCellRejectsAGreenButAGreenDoesNot) {
-    w().Set.GreenAdd = 1.0f;
+    w().Params.GreenAdd = 1.0f;
     Rng probe = w().Rand;
     probe.Random(1);
     const int x = int(probe.Random(512));
@@ -260,8 +260,8 @@ TEST_F(SpawnTest, MarksAbove64RejectGreensWhenAvoidanceIsOn) {
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << k.bg);
         w().Bg.Fill(k.bg);
-        w().Set.GreenOnMarks = k.onMarks;
-        w().Set.GreenAdd = 20.0f;
+        w().Params.GreenOnMarks = k.onMarks;
+        w().Params.GreenAdd = 20.0f;
         const int32_t before = w().LiveCount;
         Spawn(w());
         EXPECT_EQ(w().LiveCount - before, k.spawned);

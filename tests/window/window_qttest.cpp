@@ -217,7 +217,7 @@ void WindowTest::userInputReachesTheModel() {
     auto* edit = w.W<QLineEdit>("eRedFuelInit");
     edit->selectAll();
     QTest::keyClicks(edit, "250,0");
-    QCOMPARE(w.world.Set.RedFuelInit, 250.0f);
+    QCOMPARE(w.world.Params.RedFuelInit, 250.0f);
 
     w.world.MassHistory[7][0] = 123.0f;
     QTest::mouseClick(w.form->Widget("pbStat"), Qt::LeftButton, {}, QPoint(100, 70));
@@ -237,9 +237,9 @@ void WindowTest::clicksPlaceCreaturesAtTheirCells() {
     QFETCH(int, cell);
     Window w;
     w.Choose("cbWidth", 3);
-    QCOMPARE(w.world.Set.FieldMask, 63);
+    QCOMPARE(w.world.Params.FieldMask, 63);
     if (imageScale) w.Click("cbImageScale");
-    QCOMPARE(w.world.Set.ImageScale, imageScale);
+    QCOMPARE(w.world.Params.ImageScale, imageScale);
     QWidget* pb = w.form->Widget("pb");
 
     QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(300, 300));
@@ -276,10 +276,10 @@ void WindowTest::dragPlacesOneBluePerMove() {
 void WindowTest::brainSwitchLocksTheMemorySteps() {
     Window w;
     w.Choose("cbMemSteps", 4);
-    QCOMPARE(w.world.Set.MemSteps, 8);
+    QCOMPARE(w.world.Params.MemSteps, 8);
     w.Click("cbDNA");
     QCOMPARE(w.W<QComboBox>("cbMemSteps")->currentText(), QStringLiteral("0"));
-    QCOMPARE(w.world.Set.MemSteps, 0);
+    QCOMPARE(w.world.Params.MemSteps, 0);
     QVERIFY(!w.W<QCheckBox>("cbMemOn")->isEnabled());
     QVERIFY(w.W<QCheckBox>("cbMemOn")->isChecked());
     QVERIFY(!w.W<QComboBox>("cbMemSteps")->isEnabled());
@@ -309,7 +309,7 @@ void WindowTest::eatenUnticksGreens() {
     w.Click("cbEaten");
     QVERIFY(w.W<QCheckBox>("cbEaten")->isChecked());
     QVERIFY(!w.W<QCheckBox>("cbGreenOn")->isChecked());
-    QVERIFY(!w.world.Set.GreenOn);
+    QVERIFY(!w.world.Params.GreenOn);
     w.Click("cbEaten");
     QVERIFY(w.W<QCheckBox>("cbGreenOn")->isChecked());
 }

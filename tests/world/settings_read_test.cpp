@@ -58,9 +58,9 @@ TEST_F(SettingsReadTest, DefaultsGiveTheLifetimesAndInflows) {
     EXPECT_EQ(out.Calc2, "454,5");
     EXPECT_FALSE(out.GreenAddText);
     EXPECT_FALSE(out.RedAddText);
-    EXPECT_EQ(world.Set.GreenInflow, 25000.0f);
-    EXPECT_EQ(world.Set.TotalInflow, 500.0f);
-    EXPECT_EQ(world.Set.FieldMask, 511);
+    EXPECT_EQ(world.Params.GreenInflow, 25000.0f);
+    EXPECT_EQ(world.Params.TotalInflow, 500.0f);
+    EXPECT_EQ(world.Params.FieldMask, 511);
 }
 
 TEST_F(SettingsReadTest, EveryFieldTakesItsOwnText) {
@@ -76,7 +76,7 @@ TEST_F(SettingsReadTest, EveryFieldTakesItsOwnText) {
     texts[&Settings::MemSteps] = "256";
     texts[&Settings::FieldMask] = "512";
     ASSERT_FALSE(ReadParameters(world, texts).Message);
-    const Settings& s = world.Set;
+    const Settings& s = world.Params;
     EXPECT_EQ(s.GreenFuelInit, 1.0f);
     EXPECT_EQ(s.GreenFuelLoss, 2.0f);
     EXPECT_EQ(s.GreenAdd, 3.0f);
@@ -94,35 +94,35 @@ TEST_F(SettingsReadTest, EveryFieldTakesItsOwnText) {
 
 TEST_F(SettingsReadTest, HalvingAndRestoringTheSideRescalesInflows) {
     ReadOutcome out = ChangeSide("256");
-    EXPECT_EQ(world.Set.FieldMask, 255);
-    EXPECT_EQ(world.Set.GreenAdd, 2.5f);
-    EXPECT_EQ(world.Set.RedAdd, 0.25f);
+    EXPECT_EQ(world.Params.FieldMask, 255);
+    EXPECT_EQ(world.Params.GreenAdd, 2.5f);
+    EXPECT_EQ(world.Params.RedAdd, 0.25f);
     EXPECT_EQ(out.GreenAddText, "2,500");
     EXPECT_EQ(out.RedAddText, "0,250");
 
     out = ChangeSide("512");
-    EXPECT_EQ(world.Set.GreenAdd, 10.0f);
-    EXPECT_EQ(world.Set.RedAdd, 1.0f);
+    EXPECT_EQ(world.Params.GreenAdd, 10.0f);
+    EXPECT_EQ(world.Params.RedAdd, 1.0f);
     EXPECT_EQ(out.GreenAddText, "10,000");
     EXPECT_EQ(out.RedAddText, "1,000");
 }
 
 TEST_F(SettingsReadTest, QuarterSideWritesHalvesRoundedUp) {
     const ReadOutcome out = ChangeSide("128");
-    EXPECT_EQ(world.Set.RedAdd, 0.0625f);
+    EXPECT_EQ(world.Params.RedAdd, 0.0625f);
     EXPECT_EQ(out.GreenAddText, "0,625");
     EXPECT_EQ(out.RedAddText, "0,063");
 }
 
 TEST_F(SettingsReadTest, ShrinkingTo32KeepsTheExactRateUntilTheNextRead) {
     const ReadOutcome out = ChangeSide("32");
-    EXPECT_EQ(world.Set.GreenAdd, 0.0390625f);
+    EXPECT_EQ(world.Params.GreenAdd, 0.0390625f);
     EXPECT_EQ(out.GreenAddText, "0,039");
     EXPECT_EQ(out.RedAddText, "0,004");
 
     ASSERT_FALSE(ReadParameters(world, texts).Message);  // the texts now hold the write-back
-    EXPECT_EQ(world.Set.GreenAdd, 0.039f);
-    EXPECT_EQ(world.Set.RedAdd, 0.004f);
+    EXPECT_EQ(world.Params.GreenAdd, 0.039f);
+    EXPECT_EQ(world.Params.RedAdd, 0.004f);
 }
 
 TEST_F(SettingsReadTest, SideChangeEmptiesTheWholeGridAndRescalesCellsOnly) {
@@ -170,7 +170,7 @@ TEST_F(SettingsReadTest, FailureKeepsEarlierFieldsAndSkipsTheRest) {
     const ReadOutcome out = ReadParameters(world, texts);
 
     EXPECT_EQ(out.Message, "'' is not a valid floating point value");
-    const Settings& s = world.Set;
+    const Settings& s = world.Params;
     EXPECT_EQ(s.GreenFuelInit, 100.0f);
     EXPECT_EQ(s.GreenFuelLoss, 0.5f);
     EXPECT_EQ(s.GreenAdd, 4.0f);
@@ -202,15 +202,15 @@ TEST_F(SettingsReadTest, AnimalsBreedingIsReadBeforeTheirInflow) {
     texts[&Settings::RedAdd] = "2";
     texts[&Settings::RedFuelLoss] = "4";
     EXPECT_TRUE(ReadParameters(world, texts).Message);
-    EXPECT_EQ(world.Set.RedFuelLoss, 4.0f);
-    EXPECT_EQ(world.Set.RedAdd, 1.0f);
+    EXPECT_EQ(world.Params.RedFuelLoss, 4.0f);
+    EXPECT_EQ(world.Params.RedAdd, 1.0f);
 
     texts[&Settings::RedChild] = "0,5";
     texts[&Settings::RedAdd] = "y";
     texts[&Settings::StepPrice] = "7";
     EXPECT_TRUE(ReadParameters(world, texts).Message);
-    EXPECT_EQ(world.Set.RedChild, 0.5f);
-    EXPECT_EQ(world.Set.StepPrice, 5.0f);
+    EXPECT_EQ(world.Params.RedChild, 0.5f);
+    EXPECT_EQ(world.Params.StepPrice, 5.0f);
 }
 
 TEST_F(SettingsReadTest, IntegerFieldsReportTheIntegerMessage) {
@@ -228,7 +228,7 @@ TEST_F(SettingsReadTest, IntegerFieldsReportTheIntegerMessage) {
         t[c.field] = c.text;
         const ReadOutcome out = ReadParameters(world, t);
         EXPECT_EQ(out.Message, NotIntMessage(c.text)) << c.text;
-        EXPECT_EQ(world.Set.FieldMask, 511) << c.text;
+        EXPECT_EQ(world.Params.FieldMask, 511) << c.text;
     }
 }
 
@@ -239,7 +239,7 @@ TEST_F(SettingsReadTest, ZeroLossesGiveZeroLabelsAndLines) {
     ReadOutcome out = ReadParameters(world, texts);
     EXPECT_EQ(out.Calc1, "0");
     EXPECT_EQ(out.Calc2, "0");
-    EXPECT_EQ(world.Set.TotalInflow, 0.0f);
+    EXPECT_EQ(world.Params.TotalInflow, 0.0f);
 
     texts = DefaultTexts();
     texts[&Settings::RedFuelLoss] = "2";
@@ -253,19 +253,19 @@ TEST_F(SettingsReadTest, ZeroLossesGiveZeroLabelsAndLines) {
     out = ReadParameters(world, texts);
     EXPECT_EQ(out.Calc1, "45,5");
     EXPECT_EQ(out.Calc2, "0");
-    EXPECT_EQ(world.Set.TotalInflow, float(5000.0 / 11));
+    EXPECT_EQ(world.Params.TotalInflow, float(5000.0 / 11));
 
     texts = DefaultTexts();
     texts[&Settings::GreenFuelLoss] = "0";
     ReadParameters(world, texts);
-    EXPECT_EQ(world.Set.GreenInflow, 0.0f);
+    EXPECT_EQ(world.Params.GreenInflow, 0.0f);
 }
 
 TEST_F(SettingsReadTest, MemoryStepsTakeTheChosenItem) {
     for (const auto& [item, steps] : {std::pair{"256", 256}, {"0", 0}, {"16", 16}}) {
         texts[&Settings::MemSteps] = item;
         ReadParameters(world, texts);
-        EXPECT_EQ(world.Set.MemSteps, steps);
+        EXPECT_EQ(world.Params.MemSteps, steps);
     }
 }
 
@@ -279,15 +279,15 @@ std::optional<std::string> ReadOne(World& world, ParameterRead read, float Setti
 TEST(SingleReadTest, StoreOnSuccessAndKeepOnFailure) {
     World world;
     EXPECT_FALSE(ReadMutationValue(world, "0,5"));
-    EXPECT_EQ(world.Set.MutationValue, 0.5f);
+    EXPECT_EQ(world.Params.MutationValue, 0.5f);
     EXPECT_EQ(ReadMutationValue(world, "-"), "'-' is not a valid floating point value");
-    EXPECT_EQ(world.Set.MutationValue, 0.5f);
+    EXPECT_EQ(world.Params.MutationValue, 0.5f);
 
     EXPECT_FALSE(ReadOne(world, ParameterRead::FFDiscount, &Settings::FFDiscount, "0.99"));
-    EXPECT_EQ(world.Set.FFDiscount, 0.99f);
+    EXPECT_EQ(world.Params.FFDiscount, 0.99f);
     EXPECT_TRUE(ReadOne(world, ParameterRead::FFDiscount, &Settings::FFDiscount, "1,2,3"));
-    EXPECT_EQ(world.Set.FFDiscount, 0.99f);
-    EXPECT_EQ(world.Set.MutationValue, 0.5f);  // one field per single read
+    EXPECT_EQ(world.Params.FFDiscount, 0.99f);
+    EXPECT_EQ(world.Params.MutationValue, 0.5f);  // one field per single read
 }
 
 TEST(SingleReadTest, BackgroundFactorsReadGreenThenBlue) {
@@ -299,16 +299,16 @@ TEST(SingleReadTest, BackgroundFactorsReadGreenThenBlue) {
         return ReadParameterGroup(world, ParameterRead::BackgroundFactors, texts);
     };
     EXPECT_FALSE(read("0,02", "0,5"));
-    EXPECT_EQ(world.Set.KG, 0.02f);
-    EXPECT_EQ(world.Set.KB, 0.5f);
+    EXPECT_EQ(world.Params.KG, 0.02f);
+    EXPECT_EQ(world.Params.KB, 0.5f);
 
     EXPECT_EQ(read("x", "0,1"), "'x' is not a valid floating point value");
-    EXPECT_EQ(world.Set.KG, 0.02f);
-    EXPECT_EQ(world.Set.KB, 0.5f);
+    EXPECT_EQ(world.Params.KG, 0.02f);
+    EXPECT_EQ(world.Params.KB, 0.5f);
 
     EXPECT_EQ(read("3", "y"), "'y' is not a valid floating point value");
-    EXPECT_EQ(world.Set.KG, 3.0f);
-    EXPECT_EQ(world.Set.KB, 0.5f);
+    EXPECT_EQ(world.Params.KG, 3.0f);
+    EXPECT_EQ(world.Params.KB, 0.5f);
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ TEST_F(StoreTest, RemoveUnlinksFromAnyPlaceAndKeepsTheWalkValid) {
 }
 
 TEST_F(StoreTest, ClearWorldEmptiesOnlyTheFieldSquare) {
-    world.Set.FieldMask = 31;
+    world.Params.FieldMask = 31;
     Make(kKindGreen, 31, 31);
     Make(kKindBlue, 0, 5);
     world.Grid(kKindGreen, 32, 0) = 77;
@@ -284,7 +284,7 @@ TEST_F(StoreTest, ClearWorldEmptiesOnlyTheFieldSquare) {
 }
 
 TEST_F(StoreTest, ClearWholeGridEmptiesBothFullLayers) {
-    world.Set.FieldMask = 31;
+    world.Params.FieldMask = 31;
     world.Grid(0, 511, 511) = 3;
     world.Grid(1, 0, 0) = 4;
     ClearWholeGrid(world);

@@ -121,13 +121,13 @@ Json DumpJson(ControlModel& model) {
     j["TimerTicks"] = w.TimerTicks;
     j["WanderX"] = w.WanderX;
     j["WanderY"] = w.WanderY;
-    j["FieldMask"] = w.Set.FieldMask;
+    j["FieldMask"] = w.Params.FieldMask;
     j["RunState"] = model.Get("bStartStop").Text;
     j["KindStats"] = Json::array();
     for (const KindStatsRecord& k : w.KindStats)
         j["KindStats"].push_back(
             {{"FuelSum", k.FuelSum}, {"CarnivoreFuelSum", k.CarnivoreFuelSum}});
-    j["Settings"] = SettingsJson(w.Set);
+    j["Settings"] = SettingsJson(w.Params);
     Json controls;
     for (const std::string& name : model.Names())
         controls[name] = ControlJson(model, model.Get(name));
@@ -177,7 +177,7 @@ std::string StatsRow(World& world) {
     for (int kind = 0; kind < 2; ++kind) row += "," + FloatText(world.KindStats[kind].FuelSum);
     for (int kind = 0; kind < 2; ++kind)
         row += "," + FloatText(world.KindStats[kind].CarnivoreFuelSum);
-    row += "," + FloatText(world.BestFF) + "," + FloatText(world.Set.MutationValue) + "," +
+    row += "," + FloatText(world.BestFF) + "," + FloatText(world.Params.MutationValue) + "," +
            std::to_string(world.FrameSkip) + "\n";
     return row;
 }
