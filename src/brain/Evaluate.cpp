@@ -29,6 +29,9 @@ void RunMemoryPasses(World& world, Creature& c, NeuronSumsFn sums) {
     world.BrainLoad += int64_t(set.MemSteps) * RunNeurons(c, sums, 0, kMemoryCount);
 }
 
+// Records of about 2 MB: below this the whole store stays in the caches.
+constexpr int32_t kPrefetchFrom = 256;
+
 // One wrap by FieldMask (not the side): a short step from inside 0..FieldMask
 // stays inside.
 float WrapOnce(float v, int32_t mask) {
@@ -80,8 +83,11 @@ void ChargeAndMove(World& world, Creature& c, BrainStep step) {
 }
 
 void EvaluateBrain(World& world, Creature& c, const NeuronKernel& kernel) {
-    PrefetchSurroundings(world, c);
-    PrefetchWeights(c);
+    // A small world stays in the caches, where asking for lines only costs.
+    if (world.LiveCount >= kPrefetchFrom) {
+        PrefetchSurroundings(world, c);
+        PrefetchWeights(c);
+    }
     RefreshReceptors(world, c);
     const NeuronSumsFn sums = world.Params.Sigm ? kernel.Sigmoid : kernel.Linear;
     RunMemoryPasses(world, c, sums);
