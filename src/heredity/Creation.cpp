@@ -224,6 +224,9 @@ AMBREL_AVX2 inline uint32_t Above32(const int32_t* s, const __m256i* b) {
 // The masks depend on j alone, not on where the last mutation fell, so the
 // processor builds the next one while the walk waits on this one. States
 // and bounds come with the top bit flipped (see Above32).
+// Without kStore only the number of states is wanted (a mating overwrites
+// every weight afterwards), and dna and tags are not touched.
+template <bool kStore>
 AMBREL_AVX2 void WalkBlockAvx2(const int32_t* states, size_t& at, const int32_t* bounds,
                                uint32_t& weight, uint32_t end, int8_t* dna, uint8_t* tags) {
     // Locals, not the references: the byte stores below may alias anything.
@@ -242,8 +245,10 @@ AMBREL_AVX2 void WalkBlockAvx2(const int32_t* states, size_t& at, const int32_t*
         const uint64_t ahead = (~above & valid) >> k;
         if (ahead == 0) break;
         k += uint32_t(__builtin_ctzll(ahead));
-        dna[w + k] = FreshWeight(uint32_t(states[q + k + j + 1]) ^ kTopBit);
-        tags[w + k] = kFreshTag;
+        if constexpr (kStore) {
+            dna[w + k] = FreshWeight(uint32_t(states[q + k + j + 1]) ^ kTopBit);
+            tags[w + k] = kFreshTag;
+        }
         ++j;
         if (++k >= n) break;
     }
@@ -301,36 +306,10 @@ AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint
         }
         for (uint32_t w = run.Begin; w < run.End;) {
             ensure(at + 2 * 64 + 8);
-            WalkBlockAvx2(states, at, g.FlippedBounds, w, run.End, dna, tags);
+            WalkBlockAvx2<true>(states, at, g.FlippedBounds, w, run.End, dna, tags);
         }
         rng.Seed = uint32_t(states[at - 1]) ^ kTopBit;
     }
-}
-
-// WalkBlockAvx2 without the stores: only how many states the weights from
-// weight up to 64 further take, for draws whose values nobody reads.
-AMBREL_AVX2 void CountBlockAvx2(const int32_t* states, size_t& at, const int32_t* bounds,
-                                uint32_t& weight, uint32_t end) {
-    const size_t q = at;
-    const uint32_t w = weight;
-    const uint32_t n = std::min<uint32_t>(64u, end - w);
-    const uint64_t valid = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-    __m256i b[8];
-    for (int v = 0; v < 8; ++v)
-        b[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bounds + w + 8 * v));
-    uint32_t j = 0;
-    uint32_t k = 0;
-    for (;;) {
-        const int32_t* s = states + q + j;
-        const uint64_t above = uint64_t(Above32(s, b)) | uint64_t(Above32(s + 32, b + 4)) << 32;
-        const uint64_t ahead = (~above & valid) >> k;
-        if (ahead == 0) break;
-        k += uint32_t(__builtin_ctzll(ahead));
-        ++j;
-        if (++k >= n) break;
-    }
-    weight = w + n;
-    at = q + n + j;
 }
 
 // The states a gene's draws take, and where they leave the generator. A run
@@ -352,7 +331,7 @@ AMBREL_AVX2 void CountWithWalk(Rng& rng, const GeneBounds& g) {
                                   states + filled);
                 filled += kStateChunk;
             }
-            CountBlockAvx2(states, at, g.FlippedBounds, w, run.End);
+            WalkBlockAvx2<false>(states, at, g.FlippedBounds, w, run.End, nullptr, nullptr);
         }
         seed = uint32_t(states[at - 1]) ^ kTopBit;
     }
