@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "brain/Brain.h"
 #include "control/ControlModel.h"
 #include "frame/Frame.h"
@@ -29,7 +29,6 @@
 namespace {
 
 using namespace ambrel;
-namespace fs = std::filesystem;
 
 constexpr double kNsPerGreen = 30.0;
 constexpr int kCapRecords = kLiveCap + 1;
@@ -59,37 +58,23 @@ class RealClock {
 // then the scenario's own set-up, in a private working folder holding the
 // shipped pictures (the automatic gene saves go there too).
 struct Scenario {
+    BenchFolder Folder;
     std::string Name;
     World Engine;
     ControlModel Model{Engine};
     RealClock Clock{Model};
     QtImageDecoder Decoder;
-    fs::path WorkDir;
     int Blues = 0;
     int Greens = 0;
     bool Failed = false;
 
-    explicit Scenario(std::string name) : Name(std::move(name)) {
-        WorkDir = fs::temp_directory_path() /
-                  ("bench_frames_" + Name + "_" +
-                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(WorkDir);
-        const fs::path assets = fs::path(__FILE__).parent_path().parent_path() / "assets";
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(assets, error))
-            if (entry.path().extension() == ".bmp")
-                fs::copy_file(entry.path(), WorkDir / entry.path().filename(), error);
-        Engine.WorkDir = WorkDir.string();
+    explicit Scenario(std::string name) : Folder("bench_frames_" + name), Name(std::move(name)) {
+        Engine.WorkDir = Folder.Path.string();
         Engine.Decoder = &Decoder;
         Engine.Front = &Model;
         Model.FrameStartHook = [this] { Clock.FrameStart(); };
         Model.FormCreate();
     }
-    ~Scenario() {
-        std::error_code error;
-        fs::remove_all(WorkDir, error);
-    }
-
     void Run(int frames) {
         for (int i = 0; i < frames && !Failed; ++i) Failed = !RunFrame(Engine);
     }

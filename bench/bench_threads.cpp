@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "control/ControlModel.h"
 #include "core/Workers.h"
 #include "frame/Frame.h"
@@ -28,7 +28,6 @@
 namespace {
 
 using namespace ambrel;
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 bool SmokeRun() {
@@ -54,36 +53,21 @@ class VirtualClock {
 // One world as the runner makes it, in a private folder with the shipped
 // pictures (the automatic gene saves go there too).
 struct Scenario {
+    BenchFolder Folder;
     World Engine;
     ControlModel Model{Engine};
     QtImageDecoder Decoder;
     std::unique_ptr<VirtualClock> Timer;
-    fs::path WorkDir;
     bool Failed = false;
 
-    Scenario(const std::string& name, int msPerFrame) {
-        static int made = 0;
-        WorkDir = fs::temp_directory_path() /
-                  ("bench_threads_" + name + "_" + std::to_string(++made) + "_" +
-                   std::to_string(Clock::now().time_since_epoch().count()));
-        fs::create_directories(WorkDir);
-        const fs::path assets = fs::path(__FILE__).parent_path().parent_path() / "assets";
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(assets, error))
-            if (entry.path().extension() == ".bmp")
-                fs::copy_file(entry.path(), WorkDir / entry.path().filename(), error);
-        Engine.WorkDir = WorkDir.string();
+    Scenario(const std::string& name, int msPerFrame) : Folder("bench_threads_" + name) {
+        Engine.WorkDir = Folder.Path.string();
         Engine.Decoder = &Decoder;
         Engine.Front = &Model;
         Timer = std::make_unique<VirtualClock>(Model, msPerFrame);
         Model.FrameStartHook = [this] { Timer->FrameStart(); };
         Model.FormCreate();
     }
-    ~Scenario() {
-        std::error_code error;
-        fs::remove_all(WorkDir, error);
-    }
-
     void Run(int frames) {
         for (int i = 0; i < frames && !Failed; ++i) Failed = !RunFrame(Engine);
     }
