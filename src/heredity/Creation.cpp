@@ -75,6 +75,9 @@ struct GeneBounds {
     alignas(64) uint32_t Bounds[kDnaSize + 64];  // the padding is read, never used
     // The same with the top bit flipped, for signed compares.
     alignas(64) int32_t FlippedBounds[kDnaSize + 64];
+    // The flipped bounds' top bytes: a state whose top byte differs from its
+    // bound's is decided by that byte alone, 32 weights to a compare.
+    alignas(64) int8_t TopBounds[kDnaSize + 64];
     std::vector<Run> Runs;
 };
 
@@ -126,6 +129,7 @@ const GeneBounds& BoundsFor(const Creature& gene, uint64_t mutating) {
     for (uint32_t t = 0; t < 256; ++t) byTag[t] = MutationBound(t, mutating);
     for (int i = 0; i < kDnaSize; ++i) g.Bounds[i] = byTag[tags[i]];
     for (int i = 0; i < kDnaSize; ++i) g.FlippedBounds[i] = int32_t(g.Bounds[i] ^ kTopBit);
+    for (int i = 0; i < kDnaSize; ++i) g.TopBounds[i] = int8_t(g.FlippedBounds[i] >> 24);
     FindRuns(g);
     g.Mutating = mutating;
     g.Valid = true;
@@ -202,55 +206,57 @@ void MutateWithBlock(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) 
 // Built without AVX2 flags: runs only after the CPU check.
 #define AMBREL_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 
-// Bit k set when state s[k] is above its bound b (the weight keeps its
-// value), for 32 weights; states and bounds with the top bit flipped, so the
-// signed compare orders them as unsigned words.
-AMBREL_AVX2 inline uint32_t Above32(const int32_t* s, const __m256i* b) {
-    __m256i above[4];
-    for (int v = 0; v < 4; ++v)
-        above[v] = _mm256_cmpgt_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * v)), b[v]);
-    // The packs interleave the 128-bit halves; the dword permute restores order.
-    const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(above[0], above[1]),
-                                             _mm256_packs_epi32(above[2], above[3]));
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    return uint32_t(_mm256_movemask_epi8(_mm256_permutevar8x32_epi32(bytes, order)));
+// Bit k set when the top byte of state s[k] is at most that of its bound:
+// every state at most its bound (a mutation), and the few others whose top
+// byte equals the bound's. States and bounds come with the top bit flipped,
+// so signed compares order them as unsigned words.
+AMBREL_AVX2 inline uint64_t MaybeMutating64(const int8_t* sTop, const __m256i bTop[2]) {
+    uint64_t above = 0;
+    for (int v = 0; v < 2; ++v) {
+        const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sTop + 32 * v));
+        above |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(top, bTop[v]))))
+                 << (32 * v);
+    }
+    return ~above;
 }
 
 // Up to 64 weights of a mixed run from weight w, whose test is state q.
 // With j redraws so far in the block, weight w + k tests state q + k + j,
-// so the tests of all 64 weights at j are one mask; the walk from one
-// mutation to the next is a count of trailing zeros in the mask of its j.
+// so the tests of all 64 weights at j are one mask of top bytes; the walk
+// from one mutation to the next takes the mask of j + 1 above the mutation.
 // The masks depend on j alone, not on where the last mutation fell, so the
-// processor builds the next one while the walk waits on this one. States
-// and bounds come with the top bit flipped (see Above32).
+// processor builds the next one while the walk waits on this one. The whole
+// state confirms each mutation the top bytes find; about one in a hundred
+// is not one, and the walk takes the next candidate.
 // Without kStore only the number of states is wanted (a mating overwrites
 // every weight afterwards), and dna and tags are not touched.
 template <bool kStore>
-AMBREL_AVX2 void WalkBlockAvx2(const int32_t* states, size_t& at, const int32_t* bounds,
-                               uint32_t& weight, uint32_t end, int8_t* dna, uint8_t* tags) {
+AMBREL_AVX2 void WalkBlockAvx2(const int32_t* states, const int8_t* tops, size_t& at,
+                               const GeneBounds& g, uint32_t& weight, uint32_t end, int8_t* dna,
+                               uint8_t* tags) {
     // Locals, not the references: the byte stores below may alias anything.
     const size_t q = at;
     const uint32_t w = weight;
     const uint32_t n = std::min<uint32_t>(64u, end - w);
-    const uint64_t valid = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-    __m256i b[8];
-    for (int v = 0; v < 8; ++v)
-        b[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bounds + w + 8 * v));
+    const __m256i bTop[2] = {
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.TopBounds + w)),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.TopBounds + w + 32))};
+    const int32_t* bounds = g.FlippedBounds + w;
+    uint64_t open = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;  // weights not yet tested
     uint32_t j = 0;
-    uint32_t k = 0;
     for (;;) {
-        const int32_t* s = states + q + j;
-        const uint64_t above = uint64_t(Above32(s, b)) | uint64_t(Above32(s + 32, b + 4)) << 32;
-        const uint64_t ahead = (~above & valid) >> k;
-        if (ahead == 0) break;
-        k += uint32_t(__builtin_ctzll(ahead));
+        uint64_t hits = MaybeMutating64(tops + q + j, bTop) & open;
+        while (hits != 0 && states[q + j + uint32_t(__builtin_ctzll(hits))] >
+                                bounds[__builtin_ctzll(hits)])
+            hits &= hits - 1;
+        if (hits == 0) break;
         if constexpr (kStore) {
+            const uint32_t k = uint32_t(__builtin_ctzll(hits));
             dna[w + k] = FreshWeight(uint32_t(states[q + k + j + 1]) ^ kTopBit);
             tags[w + k] = kFreshTag;
         }
+        open &= ~(hits ^ (hits - 1));  // the weights after the mutation
         ++j;
-        if (++k >= n) break;
     }
     weight = w + n;
     at = q + n + j;
@@ -259,14 +265,24 @@ AMBREL_AVX2 void WalkBlockAvx2(const int32_t* states, size_t& at, const int32_t*
 // The states of the walks are made this many at a time.
 constexpr size_t kStateChunk = 1024;
 
-// kStateChunk states after from into out, with the top bit flipped.
-AMBREL_AVX2 void NextFlippedStates(uint32_t from, int32_t* out) {
-    NextStates(from, reinterpret_cast<uint32_t*>(out), kStateChunk);
-    const __m256i flip = _mm256_set1_epi32(int32_t(kTopBit));
-    static_assert(kStateChunk % 8 == 0);
-    for (size_t i = 0; i < kStateChunk; i += 8) {
-        auto* p = reinterpret_cast<__m256i*>(out + i);
-        _mm256_storeu_si256(p, _mm256_xor_si256(_mm256_loadu_si256(p), flip));
+// kStateChunk states after from into out, with the top bit flipped, and
+// their top bytes into tops. Flipped states follow the generator's own step
+// (the multiplier is odd, so 2^31 (1 - multiplier) vanishes mod 2^32): they
+// are made from the flipped state directly.
+AMBREL_AVX2 void NextFlippedStates(uint32_t from, int32_t* out, int8_t* tops) {
+    NextStates(from ^ kTopBit, reinterpret_cast<uint32_t*>(out), kStateChunk);
+    // The packs interleave the 128-bit halves; the dword permute restores order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    static_assert(kStateChunk % 32 == 0);
+    for (size_t i = 0; i < kStateChunk; i += 32) {
+        __m256i top[4];
+        for (int v = 0; v < 4; ++v)
+            top[v] = _mm256_srai_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i + 8 * v)), 24);
+        const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(top[0], top[1]),
+                                                 _mm256_packs_epi32(top[2], top[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(tops + i),
+                            _mm256_permutevar8x32_epi32(bytes, order));
     }
 }
 
@@ -282,12 +298,13 @@ bool HasAvx2() {
 // The same draws from one run of states side by side.
 AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
     alignas(64) int32_t states[2 * kDnaSize + 2 * kStateChunk];
+    alignas(64) int8_t tops[2 * kDnaSize + 2 * kStateChunk];
     size_t filled = 0;
     size_t at = 0;
     uint32_t from = rng.Seed;  // the state before states[filled]
     const auto ensure = [&](size_t need) {
         while (filled < need) {
-            NextFlippedStates(from, states + filled);
+            NextFlippedStates(from, states + filled, tops + filled);
             filled += kStateChunk;
             from = uint32_t(states[filled - 1]) ^ kTopBit;
         }
@@ -306,7 +323,7 @@ AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint
         }
         for (uint32_t w = run.Begin; w < run.End;) {
             ensure(at + 2 * 64 + 8);
-            WalkBlockAvx2<true>(states, at, g.FlippedBounds, w, run.End, dna, tags);
+            WalkBlockAvx2<true>(states, tops, at, g, w, run.End, dna, tags);
         }
         rng.Seed = uint32_t(states[at - 1]) ^ kTopBit;
     }
@@ -317,6 +334,7 @@ AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint
 // the mixed runs are walked over their states.
 AMBREL_AVX2 void CountWithWalk(Rng& rng, const GeneBounds& g) {
     alignas(64) int32_t states[2 * kDnaSize + 2 * kStateChunk];
+    alignas(64) int8_t tops[2 * kDnaSize + 2 * kStateChunk];
     uint32_t seed = rng.Seed;
     for (const GeneBounds::Run& run : g.Runs) {
         if (run.Always) {
@@ -328,10 +346,10 @@ AMBREL_AVX2 void CountWithWalk(Rng& rng, const GeneBounds& g) {
         for (uint32_t w = run.Begin; w < run.End;) {
             while (filled < at + 2 * 64 + 8) {
                 NextFlippedStates(filled == 0 ? seed : uint32_t(states[filled - 1]) ^ kTopBit,
-                                  states + filled);
+                                  states + filled, tops + filled);
                 filled += kStateChunk;
             }
-            WalkBlockAvx2<false>(states, at, g.FlippedBounds, w, run.End, nullptr, nullptr);
+            WalkBlockAvx2<false>(states, tops, at, g, w, run.End, nullptr, nullptr);
         }
         seed = uint32_t(states[at - 1]) ^ kTopBit;
     }
