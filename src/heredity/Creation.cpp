@@ -246,8 +246,8 @@ AMBREL_AVX2 void WalkBlockAvx2(const int32_t* states, const int8_t* tops, size_t
     uint32_t j = 0;
     for (;;) {
         uint64_t hits = MaybeMutating64(tops + q + j, bTop) & open;
-        while (hits != 0 && states[q + j + uint32_t(__builtin_ctzll(hits))] >
-                                bounds[__builtin_ctzll(hits)])
+        while (hits != 0 &&
+               states[q + j + uint32_t(__builtin_ctzll(hits))] > bounds[__builtin_ctzll(hits)])
             hits &= hits - 1;
         if (hits == 0) break;
         if constexpr (kStore) {

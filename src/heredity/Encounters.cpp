@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -258,6 +260,75 @@ inline __attribute__((always_inline)) void MutateAtBoundBody(Rng& rng, uint32_t 
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// Built without AVX2 flags: runs only after the CPU check.
+#define AMBREL_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+
+// Bit k set when flipped state s[k] is at most the flipped bound b, for k in
+// 0..63 (signed compares order flipped words as unsigned ones).
+AMBREL_AVX2 inline uint64_t AtMost64Avx2(const int32_t* s, __m256i b) {
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    uint64_t above = 0;
+    for (int half = 0; half < 2; ++half) {
+        __m256i gt[4];
+        for (int v = 0; v < 4; ++v)
+            gt[v] = _mm256_cmpgt_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * half + 8 * v)), b);
+        // The packs interleave the 128-bit halves; the dword permute restores order.
+        const __m256i bytes =
+            _mm256_packs_epi16(_mm256_packs_epi32(gt[0], gt[1]), _mm256_packs_epi32(gt[2], gt[3]));
+        above |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_permutevar8x32_epi32(bytes, order))))
+                 << (32 * half);
+    }
+    return ~above;
+}
+
+// MutateAtBoundBody with states made flipped (they follow the generator's
+// own step: the multiplier is odd) and compared 8 at a time. Within a block
+// the i-th mutated weight's test is preceded by i redraws, and by the
+// block's first state when that is a redraw, so its weight needs no count.
+AMBREL_AVX2 void MutateAtBoundAvx2(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags,
+                                   uint8_t freshTag) {
+    constexpr uint32_t kTopBit = 0x80000000u;
+    constexpr size_t kChunk = 1024;
+    alignas(64) int32_t states[2 * kDnaSize + kChunk + 64];
+    const __m256i flippedBound = _mm256_set1_epi32(int32_t(bound ^ kTopBit));
+    size_t filled = 0;
+    size_t at = 0;  // the block's first state
+    uint32_t weight = 0;
+    bool firstIsRedraw = false;
+    while (weight < uint32_t(kDnaSize)) {
+        while (filled < at + 65) {
+            NextStates(filled == 0 ? rng.Seed ^ kTopBit : uint32_t(states[filled - 1]),
+                       reinterpret_cast<uint32_t*>(states + filled), kChunk);
+            filled += kChunk;
+        }
+        const uint64_t pass = AtMost64Avx2(states + at, flippedBound);
+        const uint64_t redraws = RedrawStates(pass, firstIsRedraw);
+        uint64_t tests = ~redraws;
+        const auto left = uint32_t(kDnaSize) - weight;
+        size_t used = 64;
+        if (uint32_t(__builtin_popcountll(tests)) >= left) {
+            // The last weight's test ends the draws, with its redraw if it passes.
+            uint64_t kept = tests;
+            for (uint32_t k = 1; k < left; ++k) kept &= kept - 1;
+            const int last = __builtin_ctzll(kept);
+            tests &= last == 63 ? ~uint64_t(0) : (uint64_t(2) << last) - 1;
+            used = size_t(last) + 1 + ((pass >> last) & 1);
+        }
+        uint32_t index = weight - (firstIsRedraw ? 1u : 0u);
+        for (uint64_t hits = tests & pass; hits != 0; hits &= hits - 1, --index) {
+            const auto q = uint32_t(__builtin_ctzll(hits));
+            const uint32_t redraw = uint32_t(states[at + q + 1]) ^ kTopBit;
+            dna[index + q] = int8_t(int32_t((uint64_t(redraw) * 251u) >> 32) - 125);
+            tags[index + q] = freshTag;
+        }
+        weight += uint32_t(__builtin_popcountll(tests));
+        firstIsRedraw = used == 64 && ((pass & tests) >> 63) != 0;
+        at += used;
+    }
+    if (at > 0) rng.Seed = uint32_t(states[at - 1]) ^ kTopBit;
+}
+
 __attribute__((target("popcnt"))) void MutateAtBoundPopcnt(Rng& rng, uint32_t bound, int8_t* dna,
                                                            uint8_t* tags, uint8_t freshTag) {
     MutateAtBoundBody(rng, bound, dna, tags, freshTag);
@@ -266,11 +337,18 @@ __attribute__((target("popcnt"))) void MutateAtBoundPopcnt(Rng& rng, uint32_t bo
 
 void MutateAtBound(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags, uint8_t freshTag) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool popcnt = [] {
+    static const int level = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("popcnt") != 0;
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+            __builtin_cpu_supports("popcnt"))
+            return 2;
+        return __builtin_cpu_supports("popcnt") ? 1 : 0;
     }();
-    if (popcnt) {
+    if (level == 2) {
+        MutateAtBoundAvx2(rng, bound, dna, tags, freshTag);
+        return;
+    }
+    if (level == 1) {
         MutateAtBoundPopcnt(rng, bound, dna, tags, freshTag);
         return;
     }
