@@ -290,6 +290,25 @@ TEST_P(DrawLoopsTest, MutatedGeneIsTheSameAtTheEdgeOfTheThreshold) {
     }
 }
 
+// Many seeds at the dense mutation values of running worlds: mutations fall
+// on every lane of a block, redraws carry across blocks, and states whose top
+// byte equals their bound's (about one compare in 256) go both ways.
+TEST_P(DrawLoopsTest, GenesAndChildrenAreTheSameOverManySeeds) {
+    for (float value : {0.02f, 0.004f, 0.0015f})
+        for (uint32_t seed = 1; seed < 4000000000u; seed += 26843543u) {
+            Rng plain{seed};
+            Rng fast{seed};
+            MutateGenePlain(plain, value, *a, *plainChild);
+            MutateGeneFast(fast, value, *a, *fastChild);
+            ExpectSame("gene", value, seed, plain, fast);
+            ExpectSkipsLikeCopy(*a, value, seed, plain);
+            InheritBlueWeightsPlain(plain, value, *a, *b, *plainChild);
+            InheritBlueWeightsFast(fast, value, *a, *b, *fastChild);
+            ExpectSame("blue", value, seed, plain, fast);
+            if (HasFailure()) return;
+        }
+}
+
 // A child on one of its parents' records, which the store never hands out,
 // still comes out as the plain loop makes it.
 TEST_P(DrawLoopsTest, BlueChildOnItsParentsRecordIsTheSame) {
