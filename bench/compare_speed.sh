@@ -3,7 +3,10 @@
 # one-core speed work, alternating, three times each, and prints the medians
 # and their ratio. Both runs of a case must write the same dump and field
 # picture, or the script says so and fails.
-#   bench/compare_speed.sh BASE_SIM NEW_SIM [REPEATS]
+#   bench/compare_speed.sh BASE_SIM NEW_SIM [REPEATS [NEW_OPTION...]]
+# NEW_OPTIONs go to the new build only, before its other options: for
+# example `--threads 1` for the one-core comparison (the old build has no
+# such option).
 # Build both Release, the old one in a worktree of its own, for example
 #   git worktree add --detach ../base 8255b05 &&
 #   cmake -S ../base -B ../base/build -DCMAKE_BUILD_TYPE=Release &&
@@ -14,6 +17,8 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 base="${1:?usage: compare_speed.sh BASE_SIM NEW_SIM [REPEATS]}"
 new="${2:?usage: compare_speed.sh BASE_SIM NEW_SIM [REPEATS]}"
 repeats="${3:-3}"
+shift $(($# < 3 ? $# : 3))
+new_options=("$@")
 for sim in "$base" "$new"; do
   [ -x "$sim" ] || { echo "compare_speed: not an executable: $sim" >&2; exit 2; }
 done
@@ -33,13 +38,15 @@ need[boot]=1.5
 # prints its wall time in seconds.
 run_once() {
   local sim="$1" case="$2" tag="$3"
+  local extra=()
+  [ "$tag" = new ] && extra=(${new_options[@]+"${new_options[@]}"})
   local dir="$work/$case-$tag"
   rm -rf "$dir" && mkdir -p "$dir"
   cp "$here"/assets/*.bmp "$dir"/
   local start end
   start=$(date +%s.%N)
   # shellcheck disable=SC2086
-  "$sim" --workdir "$dir" ${args[$case]} --dump "$dir/dump.json" --field "$dir/field.raw" \
+  "$sim" ${extra[@]+"${extra[@]}"} --workdir "$dir" ${args[$case]} --dump "$dir/dump.json" --field "$dir/field.raw" \
     >/dev/null 2>"$dir/stderr" || { echo "compare_speed: $sim failed on $case" >&2; cat "$dir/stderr" >&2; exit 1; }
   end=$(date +%s.%N)
   echo "$start $end" | awk '{printf "%.3f", $2 - $1}'
@@ -47,6 +54,7 @@ run_once() {
 
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
+[ ${#new_options[@]} -gt 0 ] && echo "new build runs with: ${new_options[*]}"
 status=0
 for case in default full boot; do
   base_times=() new_times=()
