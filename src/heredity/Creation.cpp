@@ -333,8 +333,12 @@ AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint
 // that always mutates takes two states a weight, one jump of the generator;
 // the mixed runs are walked over their states.
 AMBREL_AVX2 void CountWithWalk(Rng& rng, const GeneBounds& g) {
-    alignas(64) int32_t states[2 * kDnaSize + 2 * kStateChunk];
-    alignas(64) int8_t tops[2 * kDnaSize + 2 * kStateChunk];
+    // A window slid along the states: the walk reads at most 2 x 64 + 8
+    // states from its place, and a small window stays in the first-level
+    // cache beside the bounds.
+    constexpr size_t kReach = 2 * 64 + 8;
+    alignas(64) int32_t states[kStateChunk + kReach + 64];
+    alignas(64) int8_t tops[kStateChunk + kReach + 64];
     uint32_t seed = rng.Seed;
     for (const GeneBounds::Run& run : g.Runs) {
         if (run.Always) {
@@ -343,11 +347,16 @@ AMBREL_AVX2 void CountWithWalk(Rng& rng, const GeneBounds& g) {
         }
         size_t filled = 0;
         size_t at = 0;
+        uint32_t last = seed;  // the state before states[filled]
         for (uint32_t w = run.Begin; w < run.End;) {
-            while (filled < at + 2 * 64 + 8) {
-                NextFlippedStates(filled == 0 ? seed : uint32_t(states[filled - 1]) ^ kTopBit,
-                                  states + filled, tops + filled);
-                filled += kStateChunk;
+            if (filled < at + kReach) {
+                const size_t keep = filled - at;
+                std::memmove(states, states + at, keep * sizeof states[0]);
+                std::memmove(tops, tops + at, keep);
+                at = 0;
+                NextFlippedStates(last, states + keep, tops + keep);
+                filled = keep + kStateChunk;
+                last = uint32_t(states[filled - 1]) ^ kTopBit;
             }
             WalkBlockAvx2<false>(states, tops, at, g, w, run.End, nullptr, nullptr);
         }

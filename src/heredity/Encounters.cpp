@@ -290,17 +290,24 @@ AMBREL_AVX2 void MutateAtBoundAvx2(Rng& rng, uint32_t bound, int8_t* dna, uint8_
                                    uint8_t freshTag) {
     constexpr uint32_t kTopBit = 0x80000000u;
     constexpr size_t kChunk = 1024;
-    alignas(64) int32_t states[2 * kDnaSize + kChunk + 64];
+    // A window slid along the states: a block reads 65 from its first, and
+    // a small window stays in the first-level cache beside the child.
+    constexpr size_t kReach = 65;
+    alignas(64) int32_t states[kChunk + kReach + 64];
     const __m256i flippedBound = _mm256_set1_epi32(int32_t(bound ^ kTopBit));
     size_t filled = 0;
-    size_t at = 0;  // the block's first state
+    size_t at = 0;                       // the block's first state
+    uint32_t last = rng.Seed ^ kTopBit;  // the flipped state before states[filled]
     uint32_t weight = 0;
     bool firstIsRedraw = false;
     while (weight < uint32_t(kDnaSize)) {
-        while (filled < at + 65) {
-            NextStates(filled == 0 ? rng.Seed ^ kTopBit : uint32_t(states[filled - 1]),
-                       reinterpret_cast<uint32_t*>(states + filled), kChunk);
-            filled += kChunk;
+        if (filled < at + kReach) {
+            const size_t keep = filled - at;
+            std::memmove(states, states + at, keep * sizeof states[0]);
+            at = 0;
+            NextStates(last, reinterpret_cast<uint32_t*>(states + keep), kChunk);
+            filled = keep + kChunk;
+            last = uint32_t(states[filled - 1]);
         }
         const uint64_t pass = AtMost64Avx2(states + at, flippedBound);
         const uint64_t redraws = RedrawStates(pass, firstIsRedraw);
@@ -329,26 +336,62 @@ AMBREL_AVX2 void MutateAtBoundAvx2(Rng& rng, uint32_t bound, int8_t* dna, uint8_
     if (at > 0) rng.Seed = uint32_t(states[at - 1]) ^ kTopBit;
 }
 
+// TakeBlueParentWeights 32 weights at a time.
+AMBREL_AVX2 void TakeBlueParentWeightsAvx2(const Creature& a, const Creature& b, Creature& child) {
+    const auto* aTag = reinterpret_cast<const uint8_t*>(a.DnaTag);
+    const auto* bTag = reinterpret_cast<const uint8_t*>(b.DnaTag);
+    const auto* aDna = reinterpret_cast<const int8_t*>(a.Dna);
+    const auto* bDna = reinterpret_cast<const int8_t*>(b.Dna);
+    auto* tag = reinterpret_cast<uint8_t*>(child.DnaTag);
+    auto* dna = reinterpret_cast<int8_t*>(child.Dna);
+    const __m256i one = _mm256_set1_epi8(1);
+    int i = 0;
+    for (; i + 32 <= kDnaSize; i += 32) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aTag + i));
+        const __m256i bt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bTag + i));
+        const __m256i ad = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aDna + i));
+        const __m256i bd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bDna + i));
+        const __m256i larger = _mm256_max_epu8(at, bt);
+        const __m256i fromA = _mm256_cmpeq_epi8(larger, at);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(tag + i), _mm256_subs_epu8(larger, one));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dna + i), _mm256_blendv_epi8(bd, ad, fromA));
+    }
+    for (; i < kDnaSize; ++i) {
+        const bool fromB = bTag[i] > aTag[i];
+        const uint8_t t = fromB ? bTag[i] : aTag[i];
+        tag[i] = t > 0 ? uint8_t(t - 1) : 0;
+        dna[i] = fromB ? bDna[i] : aDna[i];
+    }
+}
+
 __attribute__((target("popcnt"))) void MutateAtBoundPopcnt(Rng& rng, uint32_t bound, int8_t* dna,
                                                            uint8_t* tags, uint8_t freshTag) {
     MutateAtBoundBody(rng, bound, dna, tags, freshTag);
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+bool HasAvx2() {
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("popcnt");
+    }();
+    return supported;
+}
+#endif
+
 void MutateAtBound(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags, uint8_t freshTag) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const int level = [] {
+    static const bool popcnt = [] {
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-            __builtin_cpu_supports("popcnt"))
-            return 2;
-        return __builtin_cpu_supports("popcnt") ? 1 : 0;
+        return __builtin_cpu_supports("popcnt") != 0;
     }();
-    if (level == 2) {
+    if (HasAvx2()) {
         MutateAtBoundAvx2(rng, bound, dna, tags, freshTag);
         return;
     }
-    if (level == 1) {
+    if (popcnt) {
         MutateAtBoundPopcnt(rng, bound, dna, tags, freshTag);
         return;
     }
@@ -374,7 +417,12 @@ void InheritBlueWeightsFast(Rng& rng, float mutationValue, const Creature& a, co
         InheritBlueWeightsPlain(rng, mutationValue, a, b, child);
         return;
     }
-    TakeBlueParentWeights(a, b, child);
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2())
+        TakeBlueParentWeightsAvx2(a, b, child);
+    else
+#endif
+        TakeBlueParentWeights(a, b, child);
     const uint64_t mutating = MutatingStates(1000.0 * double(mutationValue));
     auto* dna = reinterpret_cast<int8_t*>(child.Dna);
     auto* tags = reinterpret_cast<uint8_t*>(child.DnaTag);
