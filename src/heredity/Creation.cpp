@@ -295,38 +295,46 @@ bool HasAvx2() {
     return supported;
 }
 
-// The same draws from one run of states side by side.
+// The same draws from one run of states side by side, through a window slid
+// along the states (see CountWithWalk).
 AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
-    alignas(64) int32_t states[2 * kDnaSize + 2 * kStateChunk];
-    alignas(64) int8_t tops[2 * kDnaSize + 2 * kStateChunk];
+    constexpr size_t kReach = 2 * 64 + 8;
+    alignas(64) int32_t states[kStateChunk + kReach + 64];
+    alignas(64) int8_t tops[kStateChunk + kReach + 64];
     size_t filled = 0;
     size_t at = 0;
-    uint32_t from = rng.Seed;  // the state before states[filled]
-    const auto ensure = [&](size_t need) {
-        while (filled < need) {
-            NextFlippedStates(from, states + filled, tops + filled);
-            filled += kStateChunk;
-            from = uint32_t(states[filled - 1]) ^ kTopBit;
-        }
+    uint32_t last = rng.Seed;  // the state before states[filled]
+    const auto slide = [&] {
+        if (filled >= at + kReach) return;
+        const size_t keep = filled - at;
+        std::memmove(states, states + at, keep * sizeof states[0]);
+        std::memmove(tops, tops + at, keep);
+        at = 0;
+        NextFlippedStates(last, states + keep, tops + keep);
+        filled = keep + kStateChunk;
+        last = uint32_t(states[filled - 1]) ^ kTopBit;
     };
     for (const GeneBounds::Run& run : g.Runs) {
-        const uint32_t length = run.End - run.Begin;
         if (run.Always) {
-            ensure(at + 2 * size_t(length));
-            std::memset(tags + run.Begin, kFreshTag, length);
-            auto* raw = reinterpret_cast<uint32_t*>(states + at);
-            for (size_t i = 0; i < 2 * size_t(length); ++i) raw[i] ^= kTopBit;  // read once, here
-            RedrawWeights(raw, length, dna + run.Begin);
-            at += 2 * size_t(length);
-            rng.Seed = raw[2 * size_t(length) - 1];
+            std::memset(tags + run.Begin, kFreshTag, run.End - run.Begin);
+            alignas(64) uint32_t raw[kStateChunk + kReach + 64];
+            for (uint32_t w = run.Begin; w < run.End;) {
+                slide();
+                const auto pairs = uint32_t(std::min<size_t>(run.End - w, (filled - at) / 2));
+                for (size_t i = 0; i < 2 * size_t(pairs); ++i)
+                    raw[i] = uint32_t(states[at + i]) ^ kTopBit;
+                RedrawWeights(raw, pairs, dna + w);
+                w += pairs;
+                at += 2 * size_t(pairs);
+            }
             continue;
         }
         for (uint32_t w = run.Begin; w < run.End;) {
-            ensure(at + 2 * 64 + 8);
+            slide();
             WalkBlockAvx2<true>(states, tops, at, g, w, run.End, dna, tags);
         }
-        rng.Seed = uint32_t(states[at - 1]) ^ kTopBit;
     }
+    rng.Seed = uint32_t(states[at - 1]) ^ kTopBit;
 }
 
 // The states a gene's draws take, and where they leave the generator. A run
