@@ -64,7 +64,8 @@ if [ "${AMBREL_SKIP_SANITIZE:-0}" != 1 ]; then
 fi
 
 # Worker threads under ThreadSanitizer (build-tsan): the thread tests, the
-# crowd history at 3 and 64 threads, and a short run of a full world
+# crowd history at 3 and 8 threads (64 threads run in the other builds; under
+# the sanitizer they took four minutes), and a short run of a full world
 # (100 001 records) at 8 threads. Each step is bounded; any report fails.
 if [ "${AMBREL_SKIP_TSAN:-0}" = 1 ]; then
   echo "== tsan: SKIPPED (AMBREL_SKIP_TSAN=1)"
@@ -77,7 +78,7 @@ else
   echo "== tsan: thread tests"
   timeout 300 build-tsan/workers_test
   timeout 300 build-tsan/best_scan_test
-  timeout 600 build-tsan/history_test --gtest_filter='*h_crowd_t3:*h_crowd_t64'
+  timeout 600 build-tsan/history_test --gtest_filter='*h_crowd_t3:*h_crowd_t8'
   echo "== tsan: full world at 8 threads"
   full=$(mktemp -d)
   sim="$(pwd)/build-tsan/ambrel2-sim"
