@@ -286,43 +286,50 @@ AMBREL_AVX2 void NextFlippedStates(uint32_t from, int32_t* out, int8_t* tops) {
     }
 }
 
-bool HasAvx2() {
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-               __builtin_cpu_supports("popcnt");
-    }();
-    return supported;
-}
+// The generator's coming states, flipped, with their top bytes, in a window
+// slid along them: a block reads at most 2 x 64 + 8 states from its first,
+// and a small window stays in the first-level cache beside the bounds.
+struct StateWindow {
+    static constexpr size_t kReach = 2 * 64 + 8;
+    alignas(64) int32_t States[kStateChunk + kReach + 64];
+    alignas(64) int8_t Tops[kStateChunk + kReach + 64];
+    size_t Filled = 0;
+    uint32_t Last;  // the state before States[Filled]
 
-// The same draws from one run of states side by side, through a window slid
-// along the states (see CountWithWalk).
+    explicit StateWindow(uint32_t seed) : Last(seed) {}
+
+    // At least kReach states from at, the next state to take, on; returns
+    // where that state now is.
+    AMBREL_AVX2 size_t Slide(size_t at) {
+        if (Filled >= at + kReach) return at;
+        const size_t keep = Filled - at;
+        std::memmove(States, States + at, keep * sizeof States[0]);
+        std::memmove(Tops, Tops + at, keep);
+        NextFlippedStates(Last, States + keep, Tops + keep);
+        Filled = keep + kStateChunk;
+        Last = uint32_t(States[Filled - 1]) ^ kTopBit;
+        return 0;
+    }
+
+    // The generator's state once the states before at are taken.
+    uint32_t Taken(size_t at) const { return uint32_t(States[at - 1]) ^ kTopBit; }
+};
+
+// The same draws from one run of states side by side. The window's place is
+// kept in locals: the weights' byte stores could alias the window's own.
 AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
-    constexpr size_t kReach = 2 * 64 + 8;
-    alignas(64) int32_t states[kStateChunk + kReach + 64];
-    alignas(64) int8_t tops[kStateChunk + kReach + 64];
-    size_t filled = 0;
+    StateWindow window(rng.Seed);
     size_t at = 0;
-    uint32_t last = rng.Seed;  // the state before states[filled]
-    const auto slide = [&] {
-        if (filled >= at + kReach) return;
-        const size_t keep = filled - at;
-        std::memmove(states, states + at, keep * sizeof states[0]);
-        std::memmove(tops, tops + at, keep);
-        at = 0;
-        NextFlippedStates(last, states + keep, tops + keep);
-        filled = keep + kStateChunk;
-        last = uint32_t(states[filled - 1]) ^ kTopBit;
-    };
     for (const GeneBounds::Run& run : g.Runs) {
         if (run.Always) {
             std::memset(tags + run.Begin, kFreshTag, run.End - run.Begin);
-            alignas(64) uint32_t raw[kStateChunk + kReach + 64];
+            alignas(64) uint32_t raw[sizeof window.States / sizeof window.States[0]];
             for (uint32_t w = run.Begin; w < run.End;) {
-                slide();
-                const auto pairs = uint32_t(std::min<size_t>(run.End - w, (filled - at) / 2));
+                at = window.Slide(at);
+                const auto pairs =
+                    uint32_t(std::min<size_t>(run.End - w, (window.Filled - at) / 2));
                 for (size_t i = 0; i < 2 * size_t(pairs); ++i)
-                    raw[i] = uint32_t(states[at + i]) ^ kTopBit;
+                    raw[i] = uint32_t(window.States[at + i]) ^ kTopBit;
                 RedrawWeights(raw, pairs, dna + w);
                 w += pairs;
                 at += 2 * size_t(pairs);
@@ -330,45 +337,30 @@ AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint
             continue;
         }
         for (uint32_t w = run.Begin; w < run.End;) {
-            slide();
-            WalkBlockAvx2<true>(states, tops, at, g, w, run.End, dna, tags);
+            at = window.Slide(at);
+            WalkBlockAvx2<true>(window.States, window.Tops, at, g, w, run.End, dna, tags);
         }
     }
-    rng.Seed = uint32_t(states[at - 1]) ^ kTopBit;
+    rng.Seed = window.Taken(at);
 }
 
 // The states a gene's draws take, and where they leave the generator. A run
 // that always mutates takes two states a weight, one jump of the generator;
 // the mixed runs are walked over their states.
 AMBREL_AVX2 void CountWithWalk(Rng& rng, const GeneBounds& g) {
-    // A window slid along the states: the walk reads at most 2 x 64 + 8
-    // states from its place, and a small window stays in the first-level
-    // cache beside the bounds.
-    constexpr size_t kReach = 2 * 64 + 8;
-    alignas(64) int32_t states[kStateChunk + kReach + 64];
-    alignas(64) int8_t tops[kStateChunk + kReach + 64];
     uint32_t seed = rng.Seed;
     for (const GeneBounds::Run& run : g.Runs) {
         if (run.Always) {
             seed = RngSteps::Of(2 * uint64_t(run.End - run.Begin)).Apply(seed);
             continue;
         }
-        size_t filled = 0;
+        StateWindow window(seed);
         size_t at = 0;
-        uint32_t last = seed;  // the state before states[filled]
         for (uint32_t w = run.Begin; w < run.End;) {
-            if (filled < at + kReach) {
-                const size_t keep = filled - at;
-                std::memmove(states, states + at, keep * sizeof states[0]);
-                std::memmove(tops, tops + at, keep);
-                at = 0;
-                NextFlippedStates(last, states + keep, tops + keep);
-                filled = keep + kStateChunk;
-                last = uint32_t(states[filled - 1]) ^ kTopBit;
-            }
-            WalkBlockAvx2<false>(states, tops, at, g, w, run.End, nullptr, nullptr);
+            at = window.Slide(at);
+            WalkBlockAvx2<false>(window.States, window.Tops, at, g, w, run.End, nullptr, nullptr);
         }
-        seed = uint32_t(states[at - 1]) ^ kTopBit;
+        seed = window.Taken(at);
     }
     rng.Seed = seed;
 }
@@ -400,7 +392,7 @@ const GeneBounds* CopyGeneForMutation(Rng& rng, float mutationValue, const Creat
 // straight through the states that leave their weight alone.
 void MutateGeneFast(Rng& rng, float mutationValue, const Creature& gene, Creature& c) {
 #if defined(AMBREL_WALK_AVX2)
-    if (HasAvx2() && &c != &gene) {
+    if (HasAvx2Walks() && &c != &gene) {
         if (const GeneBounds* g = CopyGeneForMutation(rng, mutationValue, gene, c))
             MutateWithWalk(rng, *g, reinterpret_cast<int8_t*>(c.Dna),
                            reinterpret_cast<uint8_t*>(c.DnaTag));
@@ -419,7 +411,7 @@ void SkipGeneDrawsPlain(Rng& rng, float mutationValue, const Creature& gene) {
 
 void SkipGeneDrawsFast(Rng& rng, float mutationValue, const Creature& gene) {
 #if defined(AMBREL_WALK_AVX2)
-    if (HasAvx2()) {
+    if (HasAvx2Walks()) {
         const uint64_t mutating = MutatingFor(mutationValue);
         if (mutating == 0)
             SkipGeneDraws(rng);

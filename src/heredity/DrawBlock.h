@@ -11,6 +11,19 @@
 
 namespace ambrel {
 
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the vector walks of creation and inheritance (built for AVX2, BMI
+// and the bit counting instruction, each after this check) can run here.
+inline bool HasAvx2Walks() {
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("popcnt");
+    }();
+    return supported;
+}
+#endif
+
 // The generator's coming states, a block at a time, for the long draw loops
 // of creation and inheritance. Every draw is the generator's own, in order;
 // when the block goes, the generator is left at the last state drawn, as

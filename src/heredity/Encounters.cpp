@@ -216,6 +216,22 @@ uint64_t RedrawStates(uint64_t pass, bool firstIsRedraw) {
     return inside | after | first;
 }
 
+// The tests among a block's 64 states, given the states that pass and
+// whether the first is a redraw; when the block holds the last weight's test
+// (left weights to go), the tests end there. Returns the states the block
+// uses: the last test's redraw, if it passes, is one of them.
+// Inlined into callers built for the CPU's bit counting instruction or not.
+inline __attribute__((always_inline)) size_t TestsOfBlock(uint64_t pass, bool firstIsRedraw,
+                                                          uint32_t left, uint64_t& tests) {
+    tests = ~RedrawStates(pass, firstIsRedraw);
+    if (uint32_t(__builtin_popcountll(tests)) < left) return 64;
+    uint64_t kept = tests;
+    for (uint32_t k = 1; k < left; ++k) kept &= kept - 1;
+    const int last = __builtin_ctzll(kept);
+    tests &= last == 63 ? ~uint64_t(0) : (uint64_t(2) << last) - 1;
+    return size_t(last) + 1 + ((pass >> last) & 1);
+}
+
 // Every weight's mutation test at one bound, as InheritWeight runs them one
 // after the other; the weights and tags of mutated weights are redrawn.
 // Inlined into callers built for the CPU's bit counting instruction or not.
@@ -233,24 +249,15 @@ inline __attribute__((always_inline)) void MutateAtBoundBody(Rng& rng, uint32_t 
             filled += kChunk;
         }
         const uint64_t pass = AtMost64(states + at, bound);
-        const uint64_t redraws = RedrawStates(pass, firstIsRedraw);
-        uint64_t tests = ~redraws;
-        const auto left = uint32_t(kDnaSize) - weight;
-        size_t used = 64;
-        if (uint32_t(__builtin_popcountll(tests)) >= left) {
-            // The last weight's test ends the draws, with its redraw if it passes.
-            uint64_t kept = tests;
-            for (uint32_t k = 1; k < left; ++k) kept &= kept - 1;
-            const int last = __builtin_ctzll(kept);
-            tests &= last == 63 ? ~uint64_t(0) : (uint64_t(2) << last) - 1;
-            used = size_t(last) + 1 + ((pass >> last) & 1);
-        }
-        for (uint64_t hits = tests & pass; hits != 0; hits &= hits - 1) {
-            const int q = __builtin_ctzll(hits);
-            const uint32_t index =
-                weight + uint32_t(__builtin_popcountll(tests & ((uint64_t(1) << q) - 1)));
-            dna[index] = int8_t(int32_t((uint64_t(states[at + size_t(q) + 1]) * 251u) >> 32) - 125);
-            tags[index] = freshTag;
+        uint64_t tests;
+        const size_t used = TestsOfBlock(pass, firstIsRedraw, uint32_t(kDnaSize) - weight, tests);
+        // The i-th mutated weight's test follows i redraws, and the block's
+        // first state when that is a redraw: its weight needs no count.
+        uint32_t index = weight - (firstIsRedraw ? 1u : 0u);
+        for (uint64_t hits = tests & pass; hits != 0; hits &= hits - 1, --index) {
+            const auto q = uint32_t(__builtin_ctzll(hits));
+            dna[index + q] = int8_t(int32_t((uint64_t(states[at + q + 1]) * 251u) >> 32) - 125);
+            tags[index + q] = freshTag;
         }
         weight += uint32_t(__builtin_popcountll(tests));
         firstIsRedraw = used == 64 && ((pass & tests) >> 63) != 0;
@@ -283,9 +290,7 @@ AMBREL_AVX2 inline uint64_t AtMost64Avx2(const int32_t* s, __m256i b) {
 }
 
 // MutateAtBoundBody with states made flipped (they follow the generator's
-// own step: the multiplier is odd) and compared 8 at a time. Within a block
-// the i-th mutated weight's test is preceded by i redraws, and by the
-// block's first state when that is a redraw, so its weight needs no count.
+// own step: the multiplier is odd) and compared 8 at a time.
 AMBREL_AVX2 void MutateAtBoundAvx2(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags,
                                    uint8_t freshTag) {
     constexpr uint32_t kTopBit = 0x80000000u;
@@ -310,19 +315,9 @@ AMBREL_AVX2 void MutateAtBoundAvx2(Rng& rng, uint32_t bound, int8_t* dna, uint8_
             last = uint32_t(states[filled - 1]);
         }
         const uint64_t pass = AtMost64Avx2(states + at, flippedBound);
-        const uint64_t redraws = RedrawStates(pass, firstIsRedraw);
-        uint64_t tests = ~redraws;
-        const auto left = uint32_t(kDnaSize) - weight;
-        size_t used = 64;
-        if (uint32_t(__builtin_popcountll(tests)) >= left) {
-            // The last weight's test ends the draws, with its redraw if it passes.
-            uint64_t kept = tests;
-            for (uint32_t k = 1; k < left; ++k) kept &= kept - 1;
-            const int last = __builtin_ctzll(kept);
-            tests &= last == 63 ? ~uint64_t(0) : (uint64_t(2) << last) - 1;
-            used = size_t(last) + 1 + ((pass >> last) & 1);
-        }
-        uint32_t index = weight - (firstIsRedraw ? 1u : 0u);
+        uint64_t tests;
+        const size_t used = TestsOfBlock(pass, firstIsRedraw, uint32_t(kDnaSize) - weight, tests);
+        uint32_t index = weight - (firstIsRedraw ? 1u : 0u);  // as in MutateAtBoundBody
         for (uint64_t hits = tests & pass; hits != 0; hits &= hits - 1, --index) {
             const auto q = uint32_t(__builtin_ctzll(hits));
             const uint32_t redraw = uint32_t(states[at + q + 1]) ^ kTopBit;
@@ -370,27 +365,13 @@ __attribute__((target("popcnt"))) void MutateAtBoundPopcnt(Rng& rng, uint32_t bo
 }
 #endif
 
-#if defined(__x86_64__) || defined(__i386__)
-bool HasAvx2() {
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-               __builtin_cpu_supports("popcnt");
-    }();
-    return supported;
-}
-#endif
-
-void MutateAtBound(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags, uint8_t freshTag) {
+// Machines without AVX2, and the tests beside the vector path.
+void MutateAtBoundScalar(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags, uint8_t freshTag) {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool popcnt = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("popcnt") != 0;
     }();
-    if (HasAvx2()) {
-        MutateAtBoundAvx2(rng, bound, dna, tags, freshTag);
-        return;
-    }
     if (popcnt) {
         MutateAtBoundPopcnt(rng, bound, dna, tags, freshTag);
         return;
@@ -399,26 +380,15 @@ void MutateAtBound(Rng& rng, uint32_t bound, int8_t* dna, uint8_t* tags, uint8_t
     MutateAtBoundBody(rng, bound, dna, tags, freshTag);
 }
 
-}  // namespace
-
-void InheritBlueWeightsPlain(Rng& rng, float mutationValue, const Creature& a, const Creature& b,
-                             Creature& child) {
-    const double limit = 1000.0 * double(mutationValue);
-    for (int r = 0; r < kDnaRows; ++r)
-        for (int c = 0; c < kDnaCols; ++c)
-            InheritWeight(rng, limit, child, r, c, BlueParentOf(a, b, r, c), kBlueMutationTag);
-}
-
-// Every weight first comes from its parent as if unmutated; the draws then
-// run straight through the states that do not mutate.
-void InheritBlueWeightsFast(Rng& rng, float mutationValue, const Creature& a, const Creature& b,
-                            Creature& child) {
+// The inheritance of InheritBlueWeightsFast, on the vector path or not.
+void InheritBlueWeightsWith(bool vector, Rng& rng, float mutationValue, const Creature& a,
+                            const Creature& b, Creature& child) {
     if (&child == &a || &child == &b) {
         InheritBlueWeightsPlain(rng, mutationValue, a, b, child);
         return;
     }
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2())
+    if (vector)
         TakeBlueParentWeightsAvx2(a, b, child);
     else
 #endif
@@ -436,7 +406,13 @@ void InheritBlueWeightsFast(Rng& rng, float mutationValue, const Creature& a, co
         return;
     }
     if (mutating > kDenseStates) {
-        MutateAtBound(rng, uint32_t(mutating - 1), dna, tags, kBlueMutationTag);
+#if defined(__x86_64__) || defined(__i386__)
+        if (vector) {
+            MutateAtBoundAvx2(rng, uint32_t(mutating - 1), dna, tags, kBlueMutationTag);
+            return;
+        }
+#endif
+        MutateAtBoundScalar(rng, uint32_t(mutating - 1), dna, tags, kBlueMutationTag);
         return;
     }
     DrawBlock draws(rng);
@@ -446,6 +422,32 @@ void InheritBlueWeightsFast(Rng& rng, float mutationValue, const Creature& a, co
         dna[i] = static_cast<int8_t>(int32_t(draws.Random(251)) - 125);
         tags[i] = kBlueMutationTag;
     }
+}
+
+}  // namespace
+
+void InheritBlueWeightsPlain(Rng& rng, float mutationValue, const Creature& a, const Creature& b,
+                             Creature& child) {
+    const double limit = 1000.0 * double(mutationValue);
+    for (int r = 0; r < kDnaRows; ++r)
+        for (int c = 0; c < kDnaCols; ++c)
+            InheritWeight(rng, limit, child, r, c, BlueParentOf(a, b, r, c), kBlueMutationTag);
+}
+
+// Every weight first comes from its parent as if unmutated; the draws then
+// run straight through the states that do not mutate.
+void InheritBlueWeightsFast(Rng& rng, float mutationValue, const Creature& a, const Creature& b,
+                            Creature& child) {
+#if defined(__x86_64__) || defined(__i386__)
+    InheritBlueWeightsWith(HasAvx2Walks(), rng, mutationValue, a, b, child);
+#else
+    InheritBlueWeightsWith(false, rng, mutationValue, a, b, child);
+#endif
+}
+
+void InheritBlueWeightsBlocks(Rng& rng, float mutationValue, const Creature& a, const Creature& b,
+                              Creature& child) {
+    InheritBlueWeightsWith(false, rng, mutationValue, a, b, child);
 }
 
 void InheritGreenWeightsPlain(Rng& rng, float mutationValue, int32_t w, const Creature& a,

@@ -15,6 +15,9 @@ void InheritBlueWeightsPlain(Rng& rng, float mutationValue, const Creature& a, c
                              Creature& child);
 void InheritBlueWeightsFast(Rng& rng, float mutationValue, const Creature& a, const Creature& b,
                             Creature& child);
+// The same without the AVX2 path, as machines without it run it.
+void InheritBlueWeightsBlocks(Rng& rng, float mutationValue, const Creature& a, const Creature& b,
+                              Creature& child);
 void InheritGreenWeightsPlain(Rng& rng, float mutationValue, int32_t w, const Creature& a,
                               const Creature& b, Creature& child);
 void InheritGreenWeightsFast(Rng& rng, float mutationValue, int32_t w, const Creature& a,

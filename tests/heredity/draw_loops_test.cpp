@@ -199,6 +199,9 @@ TEST_P(DrawLoopsTest, BlueChildIsTheSame) {
             InheritBlueWeightsPlain(plain, value, *a, *b, *plainChild);
             InheritBlueWeightsFast(fast, value, *a, *b, *fastChild);
             ExpectSame("blue", value, seed, plain, fast);
+            Rng blocks{seed};
+            InheritBlueWeightsBlocks(blocks, value, *a, *b, *fastChild);
+            ExpectSame("blue in blocks", value, seed, plain, blocks);
         }
 }
 
@@ -254,9 +257,13 @@ TEST_P(DrawLoopsTest, BlueChildIsTheSameAtEveryEdgeOfTheMutationDraw) {
             for (uint32_t state : {first - 1u, first}) {
                 Rng plain{SeedBefore(state)};
                 Rng fast = plain;
+                Rng blocks = plain;
                 InheritBlueWeightsPlain(plain, value, *a, *b, *plainChild);
                 InheritBlueWeightsFast(fast, value, *a, *b, *fastChild);
                 ASSERT_EQ(fast.Seed, plain.Seed) << value << " " << m;
+                ASSERT_EQ(std::memcmp(plainChild.get(), fastChild.get(), sizeof(Creature)), 0);
+                InheritBlueWeightsBlocks(blocks, value, *a, *b, *fastChild);
+                ASSERT_EQ(blocks.Seed, plain.Seed) << value << " " << m;
                 ASSERT_EQ(std::memcmp(plainChild.get(), fastChild.get(), sizeof(Creature)), 0);
             }
         }
@@ -302,9 +309,12 @@ TEST_P(DrawLoopsTest, GenesAndChildrenAreTheSameOverManySeeds) {
             MutateGeneFast(fast, value, *a, *fastChild);
             ExpectSame("gene", value, seed, plain, fast);
             ExpectSkipsLikeCopy(*a, value, seed, plain);
+            Rng blocks = plain;
             InheritBlueWeightsPlain(plain, value, *a, *b, *plainChild);
             InheritBlueWeightsFast(fast, value, *a, *b, *fastChild);
             ExpectSame("blue", value, seed, plain, fast);
+            InheritBlueWeightsBlocks(blocks, value, *a, *b, *fastChild);
+            ExpectSame("blue in blocks", value, seed, plain, blocks);
             if (HasFailure()) return;
         }
 }
