@@ -456,9 +456,11 @@ void MutateGeneBlocks(Rng& rng, float mutationValue, const Creature& gene, Creat
 
 namespace {
 
-// Everything of a creation but the blue's weights and tags.
+// Everything of a creation but the blue's weights and tags, which every
+// blue's creation and inheritance writes whole.
 CreatureId PlaceCreature(World& world, int x, int y, int kind, Protected keep) {
-    const CreatureId id = AllocateCreature(world, keep);
+    const CreatureId id = AllocateCreature(
+        world, keep, kind == kKindBlue ? Weights::WrittenByCaller : Weights::Cleared);
     Creature& c = world[id];
     c.Dead = 0;
     if (kind == kKindBlue) ++world.BlueCount;

@@ -68,8 +68,9 @@ static_assert(offsetof(Creature, DnaTag) == 4376);
 static_assert(offsetof(Creature, Filler1) == 8557);
 
 // Sets every field the store initialises in a fresh record (Dead and the
-// fillers are left alone, as the store leaves them).
-void InitFreshRecord(Creature& c);
+// fillers are left alone, as the store leaves them); the weights and tags
+// only with clearWeights.
+void InitFreshRecord(Creature& c, bool clearWeights = true);
 
 // Fitness = Age x Fuel, in double.
 inline double Fitness(const Creature& c) {

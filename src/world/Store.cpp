@@ -44,7 +44,7 @@ void GiveUpRecord(World& world, CreatureId id) {
 
 }  // namespace
 
-void InitFreshRecord(Creature& c) {
+void InitFreshRecord(Creature& c, bool clearWeights) {
     c.Kind = kKindBlue;
     c.Fuel = 0.0f;
     c.Age = 0;
@@ -58,11 +58,12 @@ void InitFreshRecord(Creature& c) {
     c.Receptors[kSlotLowConstant] = -kSignalOn;
     c.Receptors[kSlotHighConstant] = kSignalOn;
     std::memset(c.Effectors, 0, sizeof c.Effectors);
+    if (!clearWeights) return;
     std::memset(c.Dna, 0, sizeof c.Dna);
     std::memset(c.DnaTag, 0, sizeof c.DnaTag);
 }
 
-CreatureId AllocateCreature(World& world, Protected keep) {
+CreatureId AllocateCreature(World& world, Protected keep, Weights weights) {
     if (world.LiveCount > kLiveCap) {
         // Without a blue to spare a green gives up its record, so a world of
         // greens stays within the cap too.
@@ -80,7 +81,7 @@ CreatureId AllocateCreature(World& world, Protected keep) {
     c.Filler0[0] = c.Filler0[1] = 0;
     c.ViewFlag = 0;
     c.Filler1[0] = c.Filler1[1] = c.Filler1[2] = 0;
-    InitFreshRecord(c);
+    InitFreshRecord(c, weights == Weights::Cleared);
     return id;
 }
 

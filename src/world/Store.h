@@ -19,8 +19,10 @@ constexpr int32_t kLiveCap = 100000;
 // of the newest blue creature that is not protected, unchanged; that creature
 // leaves the world at once. With no such blue the newest unprotected green
 // gives up its record the same way; only when no record at all can be reused
-// is a fresh one made.
-CreatureId AllocateCreature(World& world, Protected keep = {});
+// is a fresh one made. A caller that writes every weight and tag itself says
+// so, and a fresh record's are then left for it.
+enum class Weights { Cleared, WrittenByCaller };
+CreatureId AllocateCreature(World& world, Protected keep = {}, Weights weights = Weights::Cleared);
 // Links c in at the head of its kind list and enters it in the Grid.
 void InsertCreature(World& world, CreatureId id);
 // Takes a retiring creature out of the world and releases its record.
