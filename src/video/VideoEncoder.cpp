@@ -221,6 +221,8 @@ bool FinishEncoder(Encoder* encoder, std::string& error) {
     return false;
 }
 
-void CloseEncoder(Encoder* encoder) { delete encoder; }
+void CloseEncoder(Encoder* encoder) {
+    delete encoder;
+}
 
 }  // namespace ambrel::video_module

@@ -28,8 +28,8 @@ std::string DlError() {
 // A library of another build may lay out its table differently; only the
 // two leading fields are read before they match.
 const video_module::Table* Check(void* handle, const std::string& file, std::string& reason) {
-    auto entry = reinterpret_cast<video_module::EntryPoint>(
-        dlsym(handle, video_module::kEntryPoint));
+    auto entry =
+        reinterpret_cast<video_module::EntryPoint>(dlsym(handle, video_module::kEntryPoint));
     const video_module::Table* table = entry ? entry() : nullptr;
     if (!table) {
         reason = Unloadable(file + ": it has no entry point " + video_module::kEntryPoint);
@@ -37,12 +37,11 @@ const video_module::Table* Check(void* handle, const std::string& file, std::str
     }
     if (table->Interface != video_module::kInterface ||
         std::strcmp(table->ProjectVersion ? table->ProjectVersion : "", AMBREL_VERSION) != 0) {
-        reason = Unloadable(file + ": it belongs to another build (interface " +
-                            std::to_string(table->Interface) + " of version " +
-                            (table->ProjectVersion ? table->ProjectVersion : "?") +
-                            ", this program needs interface " +
-                            std::to_string(video_module::kInterface) + " of version " +
-                            AMBREL_VERSION + ")");
+        reason = Unloadable(
+            file + ": it belongs to another build (interface " + std::to_string(table->Interface) +
+            " of version " + (table->ProjectVersion ? table->ProjectVersion : "?") +
+            ", this program needs interface " + std::to_string(video_module::kInterface) +
+            " of version " + AMBREL_VERSION + ")");
         return nullptr;
     }
     return table;

@@ -7,8 +7,7 @@ namespace ambrel::video_module {
 namespace {
 
 const Table kTable = {
-    kInterface,    AMBREL_VERSION, OpenEncoder, EncodeFrame,
-    FinishEncoder, CloseEncoder,   DecodeVideo,
+    kInterface, AMBREL_VERSION, OpenEncoder, EncodeFrame, FinishEncoder, CloseEncoder, DecodeVideo,
 };
 
 }  // namespace

@@ -34,8 +34,7 @@ struct Table {
     void (*CloseEncoder)(Encoder* encoder);  // frees everything; nullptr is allowed
 
     bool (*ReadVideo)(const std::string& path, VideoInfo& info,
-                      const std::function<bool(int, const Picture&)>& onFrame,
-                      std::string& error);
+                      const std::function<bool(int, const Picture&)>& onFrame, std::string& error);
 };
 
 using EntryPoint = const Table* (*)();
