@@ -179,13 +179,15 @@ TEST(SimVideo, WithoutItsVideoLibraryRefusesBeforeAnythingRuns) {
                              " >/dev/null 2>../sim.err";
     const SimResult r = SimOutcome(std::system(line.c_str()), fs::path(root.Path()) / "sim.err");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(
-        r.err.rfind("ambrel2-sim: cannot write video 'a.mp4': the video library could not "
-                    "be loaded (" +
-                        (bin / "libambrel2-video.so").string() + ": cannot open shared object file",
-                    0),
-        0u)
-        << r.err;
+    // Its own line, after any warning about pictures.
+    const std::string expected =
+        "ambrel2-sim: cannot write video 'a.mp4': the video library "
+        "could not be loaded (" +
+        (bin / "libambrel2-video.so").string() + ": cannot open shared object file";
+    const size_t at = r.err.find(expected);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_TRUE(at == 0 || r.err[at - 1] == '\n') << r.err;
+    EXPECT_EQ(r.err.find('\n', at), r.err.size() - 1) << r.err;
     EXPECT_FALSE(fs::exists(fs::path(dir) / "stats.csv"));
     EXPECT_FALSE(fs::exists(fs::path(dir) / "a.mp4"));
     // Without a video the copy runs as before.

@@ -13,5 +13,7 @@ ambrel2_video_module() {
     return &kOther;
 }
 #else
-extern "C" __attribute__((visibility("default"))) int ambrel2_something_else() { return 0; }
+extern "C" __attribute__((visibility("default"))) int ambrel2_something_else() {
+    return 0;
+}
 #endif

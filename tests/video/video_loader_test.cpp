@@ -23,7 +23,9 @@ bool Mapped(const std::string& name) {
     return maps.find(name) != std::string::npos;
 }
 
-std::string Number(int n) { return std::to_string(n); }
+std::string Number(int n) {
+    return std::to_string(n);
+}
 
 // Puts the fixed places back for the tests after this one.
 struct VideoModuleOverride {
@@ -88,22 +90,22 @@ TEST_P(VideoLoaderRefuses, WithOneLineNamingTheFile) {
 
     VideoInfo info;
     error.clear();
-    EXPECT_FALSE(ReadVideo(video, info, [](int, const Picture&) { return true; }, error));
+    EXPECT_FALSE(ReadVideo(
+        video, info, [](int, const Picture&) { return true; }, error));
     EXPECT_EQ(error.rfind("cannot read video '" + video + "': " + reason, 0), 0u) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoLoaderRefuses,
-    ::testing::Values(
-        Unusable{"Missing", "", false, "cannot open shared object file"},
-        Unusable{"NotALibrary", "", true, "/libambrel2-video.so: "},
-        Unusable{"OtherBuild", AMBREL_FOREIGN_VIDEO_MODULE, false,
-                 "it belongs to another build (interface " +
-                     Number(video_module::kInterface + 1) +
-                     " of version 0.0-other, this program needs interface " +
-                     Number(video_module::kInterface) + " of version "},
-        Unusable{"NoEntryPoint", AMBREL_NO_ENTRY_VIDEO_MODULE, false,
-                 "it has no entry point ambrel2_video_module"}),
+    ::testing::Values(Unusable{"Missing", "", false, "cannot open shared object file"},
+                      Unusable{"NotALibrary", "", true, "/libambrel2-video.so: "},
+                      Unusable{"OtherBuild", AMBREL_FOREIGN_VIDEO_MODULE, false,
+                               "it belongs to another build (interface " +
+                                   Number(video_module::kInterface + 1) +
+                                   " of version 0.0-other, this program needs interface " +
+                                   Number(video_module::kInterface) + " of version "},
+                      Unusable{"NoEntryPoint", AMBREL_NO_ENTRY_VIDEO_MODULE, false,
+                               "it has no entry point ambrel2_video_module"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(VideoLoader, AFailureIsNotKept) {
