@@ -33,6 +33,7 @@ struct VideoModuleOverride {
     ~VideoModuleOverride() { UseVideoModuleForTest(""); }
 };
 
+// First in this file, so that it also holds when the whole program runs at once.
 TEST(VideoLoader, LoadsTheLibraryOnlyForTheFirstVideo) {
     ASSERT_FALSE(Mapped("libambrel2-video.so"));
     ASSERT_FALSE(Mapped("libavcodec"));
