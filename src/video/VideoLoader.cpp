@@ -53,9 +53,13 @@ const video_module::Table* Load(const std::vector<std::string>& candidates, std:
     for (const std::string& file : candidates) {
         void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            const std::string why = DlError();
+            std::string why = DlError();
             std::error_code ec;
-            if (fs::exists(file, ec)) return reason = Unloadable(why), nullptr;
+            if (fs::exists(file, ec)) {
+                // A library it needs (FFmpeg's) is missing: dlerror names only that one.
+                if (why.find(file) == std::string::npos) why = file + ": " + why;
+                return reason = Unloadable(why), nullptr;
+            }
             missing += (missing.empty() ? "" : "; ") + why;
             continue;
         }

@@ -1,5 +1,6 @@
 // Stand-ins for a video library of another build: one whose table says so,
-// and (with AMBREL_NO_ENTRY) one without the entry point at all.
+// (with AMBREL_NO_ENTRY) one without the entry point at all, and (linked to a
+// library it cannot find) one like the real one where FFmpeg is missing.
 #include "video/VideoModule.h"
 
 #ifndef AMBREL_NO_ENTRY
@@ -15,5 +16,12 @@ ambrel2_video_module() {
 #else
 extern "C" __attribute__((visibility("default"))) int ambrel2_something_else() {
     return 0;
+}
+#endif
+
+#ifdef AMBREL_UNFOUND_DEPENDENCY
+int UnfoundDependency();
+extern "C" __attribute__((visibility("default"))) int ambrel2_uses_dependency() {
+    return UnfoundDependency();
 }
 #endif

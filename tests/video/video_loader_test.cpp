@@ -106,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    " of version 0.0-other, this program needs interface " +
                                    Number(video_module::kInterface) + " of version "},
                       Unusable{"NoEntryPoint", AMBREL_NO_ENTRY_VIDEO_MODULE, false,
-                               "it has no entry point ambrel2_video_module"}),
+                               "it has no entry point ambrel2_video_module"},
+                      Unusable{"ItsDependencyMissing", AMBREL_UNFOUND_DEPENDENCY_VIDEO_MODULE,
+                               false,
+                               "libunfound-video-dependency.so: cannot open shared object file"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(VideoLoader, AFailureIsNotKept) {
