@@ -73,11 +73,15 @@ else
   if [ ! -f build-tsan/CMakeCache.txt ]; then
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBREL_TSAN=ON -DAMBREL_BENCH=OFF
   fi
-  cmake --build build-tsan -j "$jobs" --target ambrel2-sim workers_test best_scan_test history_test
+  cmake --build build-tsan -j "$jobs" --target ambrel2-sim workers_test best_scan_test history_test \
+    video_test video_loader_test
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   echo "== tsan: thread tests"
   timeout 300 build-tsan/workers_test
   timeout 300 build-tsan/best_scan_test
+  # The video writer's encoder thread, in the video library loaded on demand.
+  timeout 300 build-tsan/video_test
+  timeout 300 build-tsan/video_loader_test
   timeout 600 build-tsan/history_test --gtest_filter='*h_crowd_t3:*h_crowd_t8'
   echo "== tsan: full world at 8 threads"
   full=$(mktemp -d)

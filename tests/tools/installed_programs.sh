@@ -19,9 +19,14 @@ for picture in bg europe bars path bars32; do files+=("share/ambrel2/$picture.bm
 for side in 16 32 48 64 128 256; do files+=("share/icons/hicolor/${side}x$side/apps/ambrel2.png"); done
 for f in "${files[@]}"; do [ -s "$prefix/$f" ] || fail "not installed: $f"; done
 
+# The video library sits in the library folder's ambrel2/, where the programs look.
+video=$(find "$prefix" -name libambrel2-video.so)
+[ -n "$video" ] && [[ "$video" == "$prefix"/lib*/ambrel2/libambrel2-video.so ]] ||
+  fail "video library not installed in LIBDIR/ambrel2: '$video'"
+
 # Installed programs are stripped; the build tree keeps its debug information.
-for p in ambrel2 ambrel2-sim; do
-  if readelf -S "$prefix/bin/$p" | grep -q '\.debug_info'; then fail "$p is not stripped"; fi
+for p in bin/ambrel2 bin/ambrel2-sim "${video#"$prefix"/}"; do
+  if readelf -S "$prefix/$p" | grep -q '\.debug_info'; then fail "$p is not stripped"; fi
 done
 readelf -S "$build/ambrel2-sim" | grep -q '\.debug_info' || fail "the build tree lost its debug information"
 
@@ -54,6 +59,11 @@ args=(--clock-ms-per-frame 20 --preset default --seed 3 --run 40 --dump d.json -
   fail "runner with the pictures in its folder failed"
 cmp -s "$tmp/empty/d.json" "$tmp/with-pictures/d.json" || fail "a different history on the installed pictures"
 cmp -s "$tmp/empty/bg.raw" "$tmp/with-pictures/bg.raw" || fail "not the installed continent picture"
+# The installed runner finds its video library, and only a video makes it load one.
+(cd "$tmp/empty" && "$prefix/bin/ambrel2-sim" --preset boot --run 30 --video v.webm 2>err.txt) ||
+  fail "installed runner wrote no video: $(cat "$tmp/empty/err.txt")"
+[ -s "$tmp/empty/v.webm" ] || fail "installed runner wrote an empty video"
+if ldd "$prefix/bin/ambrel2-sim" | grep -E 'libav|libsw'; then fail "the runner links FFmpeg"; fi
 
 version=$("$prefix/bin/ambrel2-sim" --version)
 [ "$("$prefix/bin/ambrel2" --version)" = "ambrel2 ${version#ambrel2-sim }" ] || fail "versions differ"

@@ -165,6 +165,38 @@ TEST_P(SimVideoRefuses, BeforeAnythingRuns) {
     EXPECT_FALSE(fs::exists(fs::path(dir) / "Ambrel2.dna"));
 }
 
+// A runner copied away from its video library says so and stops like any
+// video it cannot write.
+TEST(SimVideo, WithoutItsVideoLibraryRefusesBeforeAnythingRuns) {
+    TempFolder root;
+    const fs::path bin = fs::path(root.Path()) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(AMBREL_SIM_PATH, bin / "ambrel2-sim");
+    const std::string dir = MakeWorld(root, "w");
+    const std::string line = ProgramLine(dir, "", (bin / "ambrel2-sim").string(),
+                                         {"--preset", "boot", "--run", "50", "--stats", "stats.csv",
+                                          "--video", "a.mp4"}) +
+                             " >/dev/null 2>../sim.err";
+    const SimResult r = SimOutcome(std::system(line.c_str()), fs::path(root.Path()) / "sim.err");
+    EXPECT_EQ(r.status, 1);
+    // Its own line, after any warning about pictures.
+    const std::string expected =
+        "ambrel2-sim: cannot write video 'a.mp4': the video library "
+        "could not be loaded (" +
+        (bin / "libambrel2-video.so").string() + ": cannot open shared object file";
+    const size_t at = r.err.find(expected);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_TRUE(at == 0 || r.err[at - 1] == '\n') << r.err;
+    EXPECT_EQ(r.err.find('\n', at), r.err.size() - 1) << r.err;
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "stats.csv"));
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "a.mp4"));
+    // Without a video the copy runs as before.
+    const std::string plain =
+        ProgramLine(dir, "", (bin / "ambrel2-sim").string(), {"--preset", "boot", "--run", "50"}) +
+        " >/dev/null 2>&1";
+    EXPECT_EQ(ExitStatus(std::system(plain.c_str())), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimVideoRefuses,
     ::testing::Values(
