@@ -9,24 +9,29 @@
 namespace ambrel {
 namespace {
 
-// Neurons first..first+count-1 into Effectors; returns the sum of |S|.
-int64_t RunNeurons(Creature& c, NeuronSumsFn sums, int first, int count) {
+// Neurons first..first+count-1 into Effectors and, when asked, into
+// Receptors too; returns the sum of |S|.
+int64_t RunNeurons(Creature& c, const NeuronKernel& kernel, NeuronSumsFn sums, int first, int count,
+                   bool intoReceptors) {
     int32_t s[kDnaRows];
     sums(c.Receptors, c.Dna + first, count, s);
-    int64_t load = 0;
-    for (int i = 0; i < count; ++i) {
-        c.Effectors[first + i] = NeuronOutput(s[i]);
-        load += std::abs(s[i]);
-    }
+    // Copied on from this buffer, not from Effectors: reading back bytes just
+    // stored in pieces would stall the load.
+    int8_t out[kDnaRows];
+    const int64_t load = kernel.Outputs(s, count, out);
+    std::memcpy(c.Effectors + first, out, size_t(count));
+    if (intoReceptors) std::memcpy(c.Receptors + first, out, size_t(count));
     return load;
 }
 
 // Every memory pass reads the same receptors and so yields the same outputs:
-// one pass computes them, and each pass counts in the load.
-void RunMemoryPasses(World& world, Creature& c, NeuronSumsFn sums) {
+// one pass computes them, and each pass counts in the load. The memory
+// receptors then take the outputs; false when no pass ran.
+bool RunMemoryPasses(World& world, Creature& c, const NeuronKernel& kernel, NeuronSumsFn sums) {
     const Settings& set = world.Params;
-    if (!set.MemOn || set.MemSteps <= 0) return;
-    world.BrainLoad += int64_t(set.MemSteps) * RunNeurons(c, sums, 0, kMemoryCount);
+    if (!set.MemOn || set.MemSteps <= 0) return false;
+    world.BrainLoad += int64_t(set.MemSteps) * RunNeurons(c, kernel, sums, 0, kMemoryCount, true);
+    return true;
 }
 
 // Records of about 2 MB: below this the whole store stays in the caches.
@@ -90,9 +95,9 @@ void EvaluateBrain(World& world, Creature& c, const NeuronKernel& kernel) {
     }
     RefreshReceptors(world, c);
     const NeuronSumsFn sums = world.Params.Sigm ? kernel.Sigmoid : kernel.Linear;
-    RunMemoryPasses(world, c, sums);
-    std::memcpy(c.Receptors, c.Effectors, kMemoryCount);
-    world.BrainLoad += RunNeurons(c, sums, kMemoryCount, kDnaRows - kMemoryCount);
+    if (!RunMemoryPasses(world, c, kernel, sums))
+        std::memcpy(c.Receptors, c.Effectors, kMemoryCount);
+    world.BrainLoad += RunNeurons(c, kernel, sums, kMemoryCount, kDnaRows - kMemoryCount, false);
     ChargeAndMove(world, c, ComputeStep(world, c));
 }
 

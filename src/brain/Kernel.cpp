@@ -1,5 +1,10 @@
 #include "brain/Kernel.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "world/Slots.h"
+
 namespace ambrel {
 namespace {
 
@@ -21,7 +26,17 @@ void PlainSigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int r
     }
 }
 
-const NeuronKernel kPlain{"plain", PlainLinear, PlainSigmoid};
+// S / 112 / 8 with both divisions truncating equals S / 896 truncating.
+int64_t PlainOutputs(const int32_t* sums, int count, int8_t* out) {
+    int64_t load = 0;
+    for (int i = 0; i < count; ++i) {
+        out[i] = static_cast<int8_t>(std::clamp(sums[i] / 896, -kNeuronLimit, kNeuronLimit));
+        load += std::abs(sums[i]);
+    }
+    return load;
+}
+
+const NeuronKernel kPlain{"plain", PlainLinear, PlainSigmoid, PlainOutputs};
 
 }  // namespace
 

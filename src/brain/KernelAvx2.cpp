@@ -3,6 +3,10 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include <cstring>
+
+#include "world/Slots.h"
+
 // Built without AVX2 flags: every function that uses it carries the target
 // attribute and runs only after the CPU check.
 #define AMBREL_AVX2 __attribute__((target("avx2")))
@@ -110,7 +114,42 @@ AMBREL_AVX2 void Avx2Sigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaC
     SumRows<SigmoidRun>(in, rows, rowCount, sums);
 }
 
-const NeuronKernel kAvx2{"avx2", Avx2Linear, Avx2Sigmoid};
+// S / 896 truncated for eight sums. |S| stays below 2^22 (112 terms of at
+// most 128 * 128 * 128 / 100), so S is exact in a float, and this reciprocal
+// (1/896 rounded up) truncates to the integer quotient, as the kernel test
+// checks for every S of that range.
+AMBREL_AVX2 inline __m256i DivideBy896(__m256i s) {
+    const __m256 reciprocal = _mm256_set1_ps(0x1.24924ap-10f);
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(s), reciprocal));
+}
+
+// Eight sums at a time into a 40-byte buffer; its tail past count is unused.
+// The per-call load fits in 32 bits: 37 sums below 2^22 each.
+AMBREL_AVX2 int64_t Avx2Outputs(const int32_t* sums, int count, int8_t* out) {
+    alignas(32) int32_t padded[40] = {};
+    std::memcpy(padded, sums, sizeof(int32_t) * size_t(count));
+    alignas(32) int8_t bytes[40];
+    const __m256i limit = _mm256_set1_epi32(kNeuronLimit);
+    const __m256i lower = _mm256_set1_epi32(-kNeuronLimit);
+    __m256i load = _mm256_setzero_si256();
+    for (int i = 0; i < count; i += 8) {
+        const __m256i s = _mm256_load_si256(reinterpret_cast<const __m256i*>(padded + i));
+        load = _mm256_add_epi32(load, _mm256_abs_epi32(s));
+        const __m256i q = _mm256_max_epi32(_mm256_min_epi32(DivideBy896(s), limit), lower);
+        // The eight clamped values fit a byte each: pack within the lanes, then
+        // take the low four bytes of each lane.
+        const __m256i words = _mm256_packs_epi32(q, q);
+        const __m256i packed = _mm256_packs_epi16(words, words);
+        const int lo = _mm_cvtsi128_si32(_mm256_castsi256_si128(packed));
+        const int hi = _mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1));
+        std::memcpy(bytes + i, &lo, 4);
+        std::memcpy(bytes + i + 4, &hi, 4);
+    }
+    std::memcpy(out, bytes, size_t(count));
+    return HorizontalSum(load);
+}
+
+const NeuronKernel kAvx2{"avx2", Avx2Linear, Avx2Sigmoid, Avx2Outputs};
 
 }  // namespace
 

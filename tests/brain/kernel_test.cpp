@@ -100,6 +100,27 @@ TEST(Kernel, ColumnOneHundredTwelveIsNeverWeighted) {
     }
 }
 
+// Every sum a row can reach (|S| < 2^22), in blocks of 37 with every count,
+// gives the plain outputs and load, and nothing is written past count.
+TEST(Kernel, OutputsOfEverySum) {
+    const NeuronKernel* fast = Avx2Kernel();
+    if (!fast) GTEST_SKIP() << "no AVX2 on this CPU";
+    constexpr int32_t kReach = 1 << 22;
+    int32_t sums[kDnaRows];
+    int8_t want[kDnaRows + 8], got[kDnaRows + 8];
+    int count = 1;
+    for (int64_t first = -kReach; first <= kReach; first += kDnaRows) {
+        for (int i = 0; i < kDnaRows; ++i) sums[i] = int32_t(first + i);
+        count = count % kDnaRows + 1;
+        std::memset(want, 0x5A, sizeof want);
+        std::memset(got, 0x5A, sizeof got);
+        const int64_t plainLoad = PlainKernel().Outputs(sums, count, want);
+        const int64_t fastLoad = fast->Outputs(sums, count, got);
+        ASSERT_EQ(fastLoad, plainLoad) << first << ", " << count;
+        ASSERT_EQ(0, std::memcmp(got, want, sizeof want)) << first << ", " << count;
+    }
+}
+
 // The whole evaluation with either kernel leaves the same record and load.
 class KernelEvaluation : public BrainTestWorld {
   protected:
@@ -148,6 +169,7 @@ TEST_F(KernelEvaluation, RandomRecordsWithAndWithoutSigm) {
         world.Params.Sigm = i % 2 == 1;
         world.Params.MemSteps = int(r.Random(4));
         world.Params.MemRecur = r.Random(2) == 0;
+        world.Params.MemOn = r.Random(4) != 0;
         world.Params.RBg = r.Random(4) != 0;
         world.Iteration = r.Random(1000);
         ExpectSameEvaluation(*c, world.Params.Sigm ? "Sigm on" : "Sigm off");
