@@ -36,7 +36,26 @@ int64_t PlainOutputs(const int32_t* sums, int count, int8_t* out) {
     return load;
 }
 
-const NeuronKernel kPlain{"plain", PlainLinear, PlainSigmoid, PlainOutputs};
+template <NeuronSumsFn Sums>
+int64_t PlainNeurons(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
+                     int8_t* out) {
+    int32_t sums[kDnaRows];
+    int64_t load = 0;
+    // In slices of at most kDnaRows rows, so any count fits the buffer.
+    for (int first = 0; first < rowCount; first += kDnaRows) {
+        const int n = std::min(kDnaRows, rowCount - first);
+        Sums(receptors, rows + first, n, sums);
+        load += PlainOutputs(sums, n, out + first);
+    }
+    return load;
+}
+
+const NeuronKernel kPlain{"plain",
+                          PlainLinear,
+                          PlainSigmoid,
+                          PlainOutputs,
+                          PlainNeurons<PlainLinear>,
+                          PlainNeurons<PlainSigmoid>};
 
 }  // namespace
 

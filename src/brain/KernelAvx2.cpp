@@ -3,6 +3,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "world/Slots.h"
@@ -76,9 +77,9 @@ AMBREL_AVX2 inline __m128i HorizontalSum4(__m256i a, __m256i b, __m256i c, __m25
 }
 
 // Four rows side by side keep the multipliers busy; the rest one by one.
-template <__m256i (*Run)(const int8_t*, const Inputs&, int)>
+template <__m256i (*Run)(const int8_t*, const Inputs&, int), typename Sink>
 AMBREL_AVX2 inline void SumRows(const Inputs& in, const int8_t (*rows)[kDnaCols], int rowCount,
-                                int32_t* sums) {
+                                Sink& sink) {
     int r = 0;
     for (; r + 4 <= rowCount; r += 4) {
         __m256i a0 = Run(rows[r], in, 0), a1 = Run(rows[r + 1], in, 0);
@@ -90,66 +91,107 @@ AMBREL_AVX2 inline void SumRows(const Inputs& in, const int8_t (*rows)[kDnaCols]
             a2 = _mm256_add_epi32(a2, Run(rows[r + 2], in, i));
             a3 = _mm256_add_epi32(a3, Run(rows[r + 3], in, i));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + r), HorizontalSum4(a0, a1, a2, a3));
+        sink.Four(r, HorizontalSum4(a0, a1, a2, a3));
     }
     for (; r < rowCount; ++r) {
         __m256i a = Run(rows[r], in, 0);
 #pragma GCC unroll 7
         for (int i = 1; i < kRuns; ++i) a = _mm256_add_epi32(a, Run(rows[r], in, i));
-        sums[r] = HorizontalSum(a);
+        sink.One(r, HorizontalSum(a));
     }
 }
+
+// S / 896 truncated for four sums. |S| stays below 2^22 (112 terms of at
+// most 128 * 128 * 128 / 100), so S is exact in a float, and this reciprocal
+// (1/896 rounded up) truncates to the integer quotient, as the kernel test
+// checks for every S of that range.
+AMBREL_AVX2 inline __m128i DivideBy896(__m128i s) {
+    const __m128 reciprocal = _mm_set1_ps(0x1.24924ap-10f);
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(s), reciprocal));
+}
+
+// The sums themselves, as the kernel's first stage gives them.
+struct SumsSink {
+    int32_t* Sums;
+    AMBREL_AVX2 void Four(int r, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Sums + r), v);
+    }
+    AMBREL_AVX2 void One(int r, int32_t v) { Sums[r] = v; }
+};
+
+// The outputs straight from the registers: the sums never go through memory,
+// whose reloads would wait on the stores. The load fits in 32 bits for up to
+// 500 rows of sums below 2^22.
+struct OutputsSink {
+    int8_t* Out;
+    __m128i Load = _mm_setzero_si128();
+    int64_t LoadOfOnes = 0;
+
+    AMBREL_AVX2 void Four(int r, __m128i v) {
+        Load = _mm_add_epi32(Load, _mm_abs_epi32(v));
+        const __m128i q = _mm_max_epi32(_mm_min_epi32(DivideBy896(v), _mm_set1_epi32(kNeuronLimit)),
+                                        _mm_set1_epi32(-kNeuronLimit));
+        const __m128i words = _mm_packs_epi32(q, q);
+        const int four = _mm_cvtsi128_si32(_mm_packs_epi16(words, words));
+        std::memcpy(Out + r, &four, 4);
+    }
+    AMBREL_AVX2 void One(int r, int32_t v) {
+        LoadOfOnes += v < 0 ? -int64_t(v) : int64_t(v);
+        Out[r] = static_cast<int8_t>(std::clamp(v / 896, -kNeuronLimit, kNeuronLimit));
+    }
+    AMBREL_AVX2 int64_t Total() const {
+        __m128i t = _mm_hadd_epi32(Load, Load);
+        t = _mm_hadd_epi32(t, t);
+        return int64_t(_mm_cvtsi128_si32(t)) + LoadOfOnes;
+    }
+};
 
 AMBREL_AVX2 void Avx2Linear(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
                             int32_t* sums) {
     Inputs in;
     LoadInputs(receptors, in, false);
-    SumRows<LinearRun>(in, rows, rowCount, sums);
+    SumsSink sink{sums};
+    SumRows<LinearRun>(in, rows, rowCount, sink);
 }
 
 AMBREL_AVX2 void Avx2Sigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
                              int32_t* sums) {
     Inputs in;
     LoadInputs(receptors, in, true);
-    SumRows<SigmoidRun>(in, rows, rowCount, sums);
+    SumsSink sink{sums};
+    SumRows<SigmoidRun>(in, rows, rowCount, sink);
 }
 
-// S / 896 truncated for eight sums. |S| stays below 2^22 (112 terms of at
-// most 128 * 128 * 128 / 100), so S is exact in a float, and this reciprocal
-// (1/896 rounded up) truncates to the integer quotient, as the kernel test
-// checks for every S of that range.
-AMBREL_AVX2 inline __m256i DivideBy896(__m256i s) {
-    const __m256 reciprocal = _mm256_set1_ps(0x1.24924ap-10f);
-    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(s), reciprocal));
-}
-
-// Eight sums at a time into a 40-byte buffer; its tail past count is unused.
-// The per-call load fits in 32 bits: 37 sums below 2^22 each.
+// The second stage alone, four sums at a time and the rest one by one.
 AMBREL_AVX2 int64_t Avx2Outputs(const int32_t* sums, int count, int8_t* out) {
-    alignas(32) int32_t padded[40] = {};
-    std::memcpy(padded, sums, sizeof(int32_t) * size_t(count));
-    alignas(32) int8_t bytes[40];
-    const __m256i limit = _mm256_set1_epi32(kNeuronLimit);
-    const __m256i lower = _mm256_set1_epi32(-kNeuronLimit);
-    __m256i load = _mm256_setzero_si256();
-    for (int i = 0; i < count; i += 8) {
-        const __m256i s = _mm256_load_si256(reinterpret_cast<const __m256i*>(padded + i));
-        load = _mm256_add_epi32(load, _mm256_abs_epi32(s));
-        const __m256i q = _mm256_max_epi32(_mm256_min_epi32(DivideBy896(s), limit), lower);
-        // The eight clamped values fit a byte each: pack within the lanes, then
-        // take the low four bytes of each lane.
-        const __m256i words = _mm256_packs_epi32(q, q);
-        const __m256i packed = _mm256_packs_epi16(words, words);
-        const int lo = _mm_cvtsi128_si32(_mm256_castsi256_si128(packed));
-        const int hi = _mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1));
-        std::memcpy(bytes + i, &lo, 4);
-        std::memcpy(bytes + i + 4, &hi, 4);
-    }
-    std::memcpy(out, bytes, size_t(count));
-    return HorizontalSum(load);
+    OutputsSink sink{out};
+    int r = 0;
+    for (; r + 4 <= count; r += 4)
+        sink.Four(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + r)));
+    for (; r < count; ++r) sink.One(r, sums[r]);
+    return sink.Total();
 }
 
-const NeuronKernel kAvx2{"avx2", Avx2Linear, Avx2Sigmoid, Avx2Outputs};
+AMBREL_AVX2 int64_t Avx2LinearNeurons(const int8_t* receptors, const int8_t (*rows)[kDnaCols],
+                                      int rowCount, int8_t* out) {
+    Inputs in;
+    LoadInputs(receptors, in, false);
+    OutputsSink sink{out};
+    SumRows<LinearRun>(in, rows, rowCount, sink);
+    return sink.Total();
+}
+
+AMBREL_AVX2 int64_t Avx2SigmoidNeurons(const int8_t* receptors, const int8_t (*rows)[kDnaCols],
+                                       int rowCount, int8_t* out) {
+    Inputs in;
+    LoadInputs(receptors, in, true);
+    OutputsSink sink{out};
+    SumRows<SigmoidRun>(in, rows, rowCount, sink);
+    return sink.Total();
+}
+
+const NeuronKernel kAvx2{"avx2",      Avx2Linear,        Avx2Sigmoid,
+                         Avx2Outputs, Avx2LinearNeurons, Avx2SigmoidNeurons};
 
 }  // namespace
 

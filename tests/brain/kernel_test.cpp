@@ -14,6 +14,18 @@ using testing::BrainTestWorld;
 
 using Rows = int8_t[kDnaCols];
 
+// Both stages at once against the plain ones, outputs and load.
+void ExpectSameNeurons(const NeuronKernel& fast, bool sigm, const int8_t* receptors,
+                       const Rows* rows, int count, const char* what) {
+    std::vector<int8_t> want(count + 8, 0x5A), got(count + 8, 0x5A);
+    const NeuronsFn plain = sigm ? PlainKernel().SigmoidNeurons : PlainKernel().LinearNeurons;
+    const NeuronsFn kernel = sigm ? fast.SigmoidNeurons : fast.LinearNeurons;
+    const int64_t plainLoad = plain(receptors, rows, count, want.data());
+    ASSERT_EQ(kernel(receptors, rows, count, got.data()), plainLoad)
+        << what << ", Sigm " << sigm << ", " << count << " rows";
+    ASSERT_EQ(got, want) << what << ", Sigm " << sigm << ", " << count << " rows";
+}
+
 // Sums of every kernel form against the plain loops, for 1..n rows so that
 // every tail of a row grouping is taken.
 void ExpectSameSums(const NeuronKernel& fast, const int8_t* receptors, const Rows* rows, int n,
@@ -30,6 +42,7 @@ void ExpectSameSums(const NeuronKernel& fast, const int8_t* receptors, const Row
                 ASSERT_EQ(got[r], want[r])
                     << what << ", Sigm " << sigm << ", row " << r << " of " << count;
             for (int r = count; r < n; ++r) ASSERT_EQ(got[r], 0x5A5A5A5A) << "wrote past the rows";
+            ExpectSameNeurons(fast, sigm, receptors, rows, count, what);
         }
     }
 }
@@ -50,6 +63,7 @@ TEST(Kernel, EveryWeightAndReceptorPair) {
                                                                   want);
             (sigm ? fast->Sigmoid : fast->Linear)(receptors, rows.data(), 256, got);
             for (int k = 0; k < 256; ++k) ASSERT_EQ(got[k], want[k]) << x << ", " << k - 128;
+            ExpectSameNeurons(*fast, sigm, receptors, rows.data(), 256, "every pair");
         }
     }
 }
