@@ -267,8 +267,8 @@ void RegisterAll() {
             kCached)
             ->Unit(benchmark::kNanosecond);
         benchmark::RegisterBenchmark(
-            StageName((std::string("Neurons-") + k->Name).c_str(), kCached).c_str(),
-            NeuronsStage, k, kCached)
+            StageName((std::string("Neurons-") + k->Name).c_str(), kCached).c_str(), NeuronsStage,
+            k, kCached)
             ->Unit(benchmark::kNanosecond);
     }
 }
