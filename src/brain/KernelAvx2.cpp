@@ -28,13 +28,18 @@ AMBREL_AVX2 inline __m256i Widen16(const int8_t* p) {
 struct Inputs {
     __m256i X[kRuns];     // receptors
     __m256i AbsX[kRuns];  // |receptors|, for Sigm
+    unsigned Live = 0;    // bit i: run i holds a nonzero receptor
 };
 
+// A run of zero receptors adds nothing to a sum, with or without Sigm, and
+// most turns of a small world see three such runs (empty views, no
+// background view).
 AMBREL_AVX2 inline void LoadInputs(const int8_t* receptors, Inputs& in, bool withAbs) {
 #pragma GCC unroll 7
     for (int i = 0; i < kRuns; ++i) {
         in.X[i] = Widen16(receptors + 16 * i);
         if (withAbs) in.AbsX[i] = _mm256_abs_epi16(in.X[i]);
+        in.Live |= unsigned(!_mm256_testz_si256(in.X[i], in.X[i])) << i;
     }
 }
 
@@ -76,16 +81,19 @@ AMBREL_AVX2 inline __m128i HorizontalSum4(__m256i a, __m256i b, __m256i c, __m25
     return _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
 }
 
-// Four rows side by side keep the multipliers busy; the rest one by one.
+// Four rows side by side keep the multipliers busy; the rest one by one. A
+// run's test goes the same way for every row of a call, so its branch is
+// predicted and a dead run costs next to nothing.
 template <__m256i (*Run)(const int8_t*, const Inputs&, int), typename Sink>
 AMBREL_AVX2 inline void SumRows(const Inputs& in, const int8_t (*rows)[kDnaCols], int rowCount,
                                 Sink& sink) {
+    const unsigned live = in.Live;
     int r = 0;
     for (; r + 4 <= rowCount; r += 4) {
-        __m256i a0 = Run(rows[r], in, 0), a1 = Run(rows[r + 1], in, 0);
-        __m256i a2 = Run(rows[r + 2], in, 0), a3 = Run(rows[r + 3], in, 0);
+        __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
 #pragma GCC unroll 7
-        for (int i = 1; i < kRuns; ++i) {
+        for (int i = 0; i < kRuns; ++i) {
+            if (!(live >> i & 1u)) continue;
             a0 = _mm256_add_epi32(a0, Run(rows[r], in, i));
             a1 = _mm256_add_epi32(a1, Run(rows[r + 1], in, i));
             a2 = _mm256_add_epi32(a2, Run(rows[r + 2], in, i));
@@ -94,9 +102,10 @@ AMBREL_AVX2 inline void SumRows(const Inputs& in, const int8_t (*rows)[kDnaCols]
         sink.Four(r, HorizontalSum4(a0, a1, a2, a3));
     }
     for (; r < rowCount; ++r) {
-        __m256i a = Run(rows[r], in, 0);
+        __m256i a = _mm256_setzero_si256();
 #pragma GCC unroll 7
-        for (int i = 1; i < kRuns; ++i) a = _mm256_add_epi32(a, Run(rows[r], in, i));
+        for (int i = 0; i < kRuns; ++i)
+            if (live >> i & 1u) a = _mm256_add_epi32(a, Run(rows[r], in, i));
         sink.One(r, HorizontalSum(a));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "brain/Brain.h"
@@ -95,6 +96,34 @@ TEST(Kernel, ExtremeAndMixedVectors) {
             for (int c = 0; c < kDnaCols; ++c) rows[r][c] = p.weight(r, c);
         ExpectSameSums(*fast, receptors, rows, kDnaRows, p.name);
     }
+}
+
+// Runs of 16 zero receptors are skipped: every choice of zero runs, the
+// other runs full or with a single nonzero receptor anywhere in them (which
+// must keep the run), and the 113th receptor alone never wakes the last run.
+TEST(Kernel, EveryChoiceOfZeroRuns) {
+    const NeuronKernel* fast = Avx2Kernel();
+    if (!fast) GTEST_SKIP() << "no AVX2 on this CPU";
+    Rng r{77};
+    Rows rows[kDnaRows];
+    for (auto& row : rows)
+        for (auto& w : row) w = int8_t(r.Random(256));
+    for (unsigned live = 0; live < 128; ++live)
+        for (const bool single : {false, true}) {
+            int8_t receptors[kReceptorCount] = {};
+            receptors[112] = -128;
+            for (int run = 0; run < 7; ++run) {
+                if (!(live >> run & 1u)) continue;
+                int8_t* x = receptors + 16 * run;
+                if (single)
+                    x[r.Random(16)] = r.Random(2) ? int8_t(-128) : int8_t(1 + r.Random(127));
+                else
+                    for (int k = 0; k < 16; ++k) x[k] = int8_t(r.Random(256));
+            }
+            const std::string what =
+                "live runs " + std::to_string(live) + (single ? ", single" : ", full");
+            ExpectSameSums(*fast, receptors, rows, kDnaRows, what.c_str());
+        }
 }
 
 TEST(Kernel, ColumnOneHundredTwelveIsNeverWeighted) {
