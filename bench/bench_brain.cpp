@@ -163,6 +163,22 @@ void SumsStage(benchmark::State& state, const NeuronKernel* kernel, int count) {
     }
 }
 
+// Both stages in one call, as a turn runs them.
+void NeuronsStage(benchmark::State& state, const NeuronKernel* kernel, int count) {
+    Population& pop = PopulationOf(count);
+    size_t next = 0;
+    int8_t out[kDnaRows];
+    for (auto _ : state) {
+        const Creature& c = pop.world[pop.creatures[next]];
+        if (++next == pop.creatures.size()) next = 0;
+        int64_t load = kernel->LinearNeurons(c.Receptors, c.Dna, kMemoryCount, out);
+        load += kernel->LinearNeurons(c.Receptors, c.Dna + kMemoryCount, kDnaRows - kMemoryCount,
+                                      out + kMemoryCount);
+        benchmark::DoNotOptimize(out);
+        benchmark::DoNotOptimize(load);
+    }
+}
+
 void StepStage(benchmark::State& state, int count) {
     Population& pop = PopulationOf(count);
     size_t next = 0;
@@ -240,6 +256,19 @@ void RegisterAll() {
                 count)
                 ->Unit(benchmark::kNanosecond);
         benchmark::RegisterBenchmark(StageName("Step", count).c_str(), StepStage, count)
+            ->Unit(benchmark::kNanosecond);
+    }
+    // A small world's blues, whose records stay in the caches: the kernels'
+    // own cost with nothing waiting on memory.
+    constexpr int kCached = 32;
+    for (const NeuronKernel* k : {fast, plain}) {
+        benchmark::RegisterBenchmark(
+            StageName((std::string("Sums-") + k->Name).c_str(), kCached).c_str(), SumsStage, k,
+            kCached)
+            ->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(
+            StageName((std::string("Neurons-") + k->Name).c_str(), kCached).c_str(), NeuronsStage,
+            k, kCached)
             ->Unit(benchmark::kNanosecond);
     }
 }

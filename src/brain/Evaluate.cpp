@@ -9,24 +9,27 @@
 namespace ambrel {
 namespace {
 
-// Neurons first..first+count-1 into Effectors; returns the sum of |S|.
-int64_t RunNeurons(Creature& c, NeuronSumsFn sums, int first, int count) {
-    int32_t s[kDnaRows];
-    sums(c.Receptors, c.Dna + first, count, s);
-    int64_t load = 0;
-    for (int i = 0; i < count; ++i) {
-        c.Effectors[first + i] = NeuronOutput(s[i]);
-        load += std::abs(s[i]);
-    }
+// Neurons First..First+Count-1 into Effectors and, when asked, into
+// Receptors too; returns the sum of |S|. Fixed counts keep the copies inline.
+template <int First, int Count>
+int64_t RunNeurons(Creature& c, NeuronsFn neurons, bool intoReceptors) {
+    // Copied on from this buffer, not from Effectors: reading back bytes just
+    // stored in pieces would stall the load.
+    int8_t out[Count];
+    const int64_t load = neurons(c.Receptors, c.Dna + First, Count, out);
+    std::memcpy(c.Effectors + First, out, Count);
+    if (intoReceptors) std::memcpy(c.Receptors + First, out, Count);
     return load;
 }
 
 // Every memory pass reads the same receptors and so yields the same outputs:
-// one pass computes them, and each pass counts in the load.
-void RunMemoryPasses(World& world, Creature& c, NeuronSumsFn sums) {
+// one pass computes them, and each pass counts in the load. The memory
+// receptors then take the outputs; false when no pass ran.
+bool RunMemoryPasses(World& world, Creature& c, NeuronsFn neurons) {
     const Settings& set = world.Params;
-    if (!set.MemOn || set.MemSteps <= 0) return;
-    world.BrainLoad += int64_t(set.MemSteps) * RunNeurons(c, sums, 0, kMemoryCount);
+    if (!set.MemOn || set.MemSteps <= 0) return false;
+    world.BrainLoad += int64_t(set.MemSteps) * RunNeurons<0, kMemoryCount>(c, neurons, true);
+    return true;
 }
 
 // Records of about 2 MB: below this the whole store stays in the caches.
@@ -89,10 +92,9 @@ void EvaluateBrain(World& world, Creature& c, const NeuronKernel& kernel) {
         PrefetchWeights(c);
     }
     RefreshReceptors(world, c);
-    const NeuronSumsFn sums = world.Params.Sigm ? kernel.Sigmoid : kernel.Linear;
-    RunMemoryPasses(world, c, sums);
-    std::memcpy(c.Receptors, c.Effectors, kMemoryCount);
-    world.BrainLoad += RunNeurons(c, sums, kMemoryCount, kDnaRows - kMemoryCount);
+    const NeuronsFn neurons = world.Params.Sigm ? kernel.SigmoidNeurons : kernel.LinearNeurons;
+    if (!RunMemoryPasses(world, c, neurons)) std::memcpy(c.Receptors, c.Effectors, kMemoryCount);
+    world.BrainLoad += RunNeurons<kMemoryCount, kDnaRows - kMemoryCount>(c, neurons, false);
     ChargeAndMove(world, c, ComputeStep(world, c));
 }
 

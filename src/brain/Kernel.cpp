@@ -1,5 +1,10 @@
 #include "brain/Kernel.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "world/Slots.h"
+
 namespace ambrel {
 namespace {
 
@@ -21,7 +26,36 @@ void PlainSigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int r
     }
 }
 
-const NeuronKernel kPlain{"plain", PlainLinear, PlainSigmoid};
+// S / 112 / 8 with both divisions truncating equals S / 896 truncating.
+int64_t PlainOutputs(const int32_t* sums, int count, int8_t* out) {
+    int64_t load = 0;
+    for (int i = 0; i < count; ++i) {
+        out[i] = static_cast<int8_t>(std::clamp(sums[i] / 896, -kNeuronLimit, kNeuronLimit));
+        load += std::abs(sums[i]);
+    }
+    return load;
+}
+
+template <NeuronSumsFn Sums>
+int64_t PlainNeurons(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
+                     int8_t* out) {
+    int32_t sums[kDnaRows];
+    int64_t load = 0;
+    // In slices of at most kDnaRows rows, so any count fits the buffer.
+    for (int first = 0; first < rowCount; first += kDnaRows) {
+        const int n = std::min(kDnaRows, rowCount - first);
+        Sums(receptors, rows + first, n, sums);
+        load += PlainOutputs(sums, n, out + first);
+    }
+    return load;
+}
+
+const NeuronKernel kPlain{"plain",
+                          PlainLinear,
+                          PlainSigmoid,
+                          PlainOutputs,
+                          PlainNeurons<PlainLinear>,
+                          PlainNeurons<PlainSigmoid>};
 
 }  // namespace
 

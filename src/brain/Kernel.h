@@ -11,10 +11,20 @@ namespace ambrel {
 using NeuronSumsFn = void (*)(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
                               int32_t* sums);
 
+// The neurons' outputs from count raw sums: S / 896 truncated and clamped to
+// -125..125 into out[0..count-1]. Returns the sum of |S|, the brain load.
+using NeuronOutputsFn = int64_t (*)(const int32_t* sums, int count, int8_t* out);
+// Both stages at once: the outputs and load of rowCount rows.
+using NeuronsFn = int64_t (*)(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
+                              int8_t* out);
+
 struct NeuronKernel {
     const char* Name;
-    NeuronSumsFn Linear;   // term w * x
-    NeuronSumsFn Sigmoid;  // term |x| * (w * x) / 100, truncated toward zero
+    NeuronSumsFn Linear;      // term w * x
+    NeuronSumsFn Sigmoid;     // term |x| * (w * x) / 100, truncated toward zero
+    NeuronOutputsFn Outputs;  // the step after the sums
+    NeuronsFn LinearNeurons;  // Linear, then Outputs
+    NeuronsFn SigmoidNeurons;
 };
 
 // The plain loops: the fallback and the reference every other kernel must

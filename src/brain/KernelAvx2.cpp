@@ -3,6 +3,11 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "world/Slots.h"
+
 // Built without AVX2 flags: every function that uses it carries the target
 // attribute and runs only after the CPU check.
 #define AMBREL_AVX2 __attribute__((target("avx2")))
@@ -23,13 +28,18 @@ AMBREL_AVX2 inline __m256i Widen16(const int8_t* p) {
 struct Inputs {
     __m256i X[kRuns];     // receptors
     __m256i AbsX[kRuns];  // |receptors|, for Sigm
+    unsigned Live = 0;    // bit i: run i holds a nonzero receptor
 };
 
+// A run of zero receptors adds nothing to a sum, with or without Sigm, and
+// most turns of a small world see three such runs (empty views, no
+// background view).
 AMBREL_AVX2 inline void LoadInputs(const int8_t* receptors, Inputs& in, bool withAbs) {
 #pragma GCC unroll 7
     for (int i = 0; i < kRuns; ++i) {
         in.X[i] = Widen16(receptors + 16 * i);
         if (withAbs) in.AbsX[i] = _mm256_abs_epi16(in.X[i]);
+        in.Live |= unsigned(!_mm256_testz_si256(in.X[i], in.X[i])) << i;
     }
 }
 
@@ -71,46 +81,126 @@ AMBREL_AVX2 inline __m128i HorizontalSum4(__m256i a, __m256i b, __m256i c, __m25
     return _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
 }
 
-// Four rows side by side keep the multipliers busy; the rest one by one.
-template <__m256i (*Run)(const int8_t*, const Inputs&, int)>
+// Four rows side by side keep the multipliers busy; the rest one by one. A
+// run's test goes the same way for every row of a call, so its branch is
+// predicted and a dead run costs next to nothing.
+template <__m256i (*Run)(const int8_t*, const Inputs&, int), typename Sink>
 AMBREL_AVX2 inline void SumRows(const Inputs& in, const int8_t (*rows)[kDnaCols], int rowCount,
-                                int32_t* sums) {
+                                Sink& sink) {
+    const unsigned live = in.Live;
     int r = 0;
     for (; r + 4 <= rowCount; r += 4) {
-        __m256i a0 = Run(rows[r], in, 0), a1 = Run(rows[r + 1], in, 0);
-        __m256i a2 = Run(rows[r + 2], in, 0), a3 = Run(rows[r + 3], in, 0);
+        __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
 #pragma GCC unroll 7
-        for (int i = 1; i < kRuns; ++i) {
+        for (int i = 0; i < kRuns; ++i) {
+            if (!(live >> i & 1u)) continue;
             a0 = _mm256_add_epi32(a0, Run(rows[r], in, i));
             a1 = _mm256_add_epi32(a1, Run(rows[r + 1], in, i));
             a2 = _mm256_add_epi32(a2, Run(rows[r + 2], in, i));
             a3 = _mm256_add_epi32(a3, Run(rows[r + 3], in, i));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + r), HorizontalSum4(a0, a1, a2, a3));
+        sink.Four(r, HorizontalSum4(a0, a1, a2, a3));
     }
     for (; r < rowCount; ++r) {
-        __m256i a = Run(rows[r], in, 0);
+        __m256i a = _mm256_setzero_si256();
 #pragma GCC unroll 7
-        for (int i = 1; i < kRuns; ++i) a = _mm256_add_epi32(a, Run(rows[r], in, i));
-        sums[r] = HorizontalSum(a);
+        for (int i = 0; i < kRuns; ++i)
+            if (live >> i & 1u) a = _mm256_add_epi32(a, Run(rows[r], in, i));
+        sink.One(r, HorizontalSum(a));
     }
 }
+
+// S / 896 truncated for four sums. |S| stays below 2^22 (112 terms of at
+// most 128 * 128 * 128 / 100), so S is exact in a float, and this reciprocal
+// (1/896 rounded up) truncates to the integer quotient, as the kernel test
+// checks for every S of that range.
+AMBREL_AVX2 inline __m128i DivideBy896(__m128i s) {
+    const __m128 reciprocal = _mm_set1_ps(0x1.24924ap-10f);
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(s), reciprocal));
+}
+
+// The sums themselves, as the kernel's first stage gives them.
+struct SumsSink {
+    int32_t* Sums;
+    AMBREL_AVX2 void Four(int r, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Sums + r), v);
+    }
+    AMBREL_AVX2 void One(int r, int32_t v) { Sums[r] = v; }
+};
+
+// The outputs straight from the registers: the sums never go through memory,
+// whose reloads would wait on the stores. The load fits in 32 bits for up to
+// 500 rows of sums below 2^22.
+struct OutputsSink {
+    int8_t* Out;
+    __m128i Load = _mm_setzero_si128();
+    int64_t LoadOfOnes = 0;
+
+    AMBREL_AVX2 void Four(int r, __m128i v) {
+        Load = _mm_add_epi32(Load, _mm_abs_epi32(v));
+        const __m128i q = _mm_max_epi32(_mm_min_epi32(DivideBy896(v), _mm_set1_epi32(kNeuronLimit)),
+                                        _mm_set1_epi32(-kNeuronLimit));
+        const __m128i words = _mm_packs_epi32(q, q);
+        const int four = _mm_cvtsi128_si32(_mm_packs_epi16(words, words));
+        std::memcpy(Out + r, &four, 4);
+    }
+    AMBREL_AVX2 void One(int r, int32_t v) {
+        LoadOfOnes += v < 0 ? -int64_t(v) : int64_t(v);
+        Out[r] = static_cast<int8_t>(std::clamp(v / 896, -kNeuronLimit, kNeuronLimit));
+    }
+    AMBREL_AVX2 int64_t Total() const {
+        __m128i t = _mm_hadd_epi32(Load, Load);
+        t = _mm_hadd_epi32(t, t);
+        return int64_t(_mm_cvtsi128_si32(t)) + LoadOfOnes;
+    }
+};
 
 AMBREL_AVX2 void Avx2Linear(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
                             int32_t* sums) {
     Inputs in;
     LoadInputs(receptors, in, false);
-    SumRows<LinearRun>(in, rows, rowCount, sums);
+    SumsSink sink{sums};
+    SumRows<LinearRun>(in, rows, rowCount, sink);
 }
 
 AMBREL_AVX2 void Avx2Sigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
                              int32_t* sums) {
     Inputs in;
     LoadInputs(receptors, in, true);
-    SumRows<SigmoidRun>(in, rows, rowCount, sums);
+    SumsSink sink{sums};
+    SumRows<SigmoidRun>(in, rows, rowCount, sink);
 }
 
-const NeuronKernel kAvx2{"avx2", Avx2Linear, Avx2Sigmoid};
+// The second stage alone, four sums at a time and the rest one by one.
+AMBREL_AVX2 int64_t Avx2Outputs(const int32_t* sums, int count, int8_t* out) {
+    OutputsSink sink{out};
+    int r = 0;
+    for (; r + 4 <= count; r += 4)
+        sink.Four(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + r)));
+    for (; r < count; ++r) sink.One(r, sums[r]);
+    return sink.Total();
+}
+
+AMBREL_AVX2 int64_t Avx2LinearNeurons(const int8_t* receptors, const int8_t (*rows)[kDnaCols],
+                                      int rowCount, int8_t* out) {
+    Inputs in;
+    LoadInputs(receptors, in, false);
+    OutputsSink sink{out};
+    SumRows<LinearRun>(in, rows, rowCount, sink);
+    return sink.Total();
+}
+
+AMBREL_AVX2 int64_t Avx2SigmoidNeurons(const int8_t* receptors, const int8_t (*rows)[kDnaCols],
+                                       int rowCount, int8_t* out) {
+    Inputs in;
+    LoadInputs(receptors, in, true);
+    OutputsSink sink{out};
+    SumRows<SigmoidRun>(in, rows, rowCount, sink);
+    return sink.Total();
+}
+
+const NeuronKernel kAvx2{"avx2",      Avx2Linear,        Avx2Sigmoid,
+                         Avx2Outputs, Avx2LinearNeurons, Avx2SigmoidNeurons};
 
 }  // namespace
 

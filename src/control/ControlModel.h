@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -195,6 +196,11 @@ class ControlModel : public FrontEnd {
     InputPlace pumpPlace_;    // the latest pump
     InputPlace dispatching_;  // the pump whose hook is dispatching input
     int64_t idleOrder_ = 0;
+    // Each readout's label control, found once: the engine shows several
+    // readouts every frame. Controls are never removed, so the pointers hold.
+    static constexpr int kReadouts = int(Readout::TimeScale) + 1;
+    std::array<Control*, kReadouts> readoutLabels_{};
+    std::array<bool, kReadouts> readoutLooked_{};
 };
 
 }  // namespace ambrel

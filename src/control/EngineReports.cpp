@@ -59,9 +59,21 @@ void ControlModel::FrameStart(World&) {
 }
 
 void ControlModel::Show(Readout readout, const std::string& text) {
-    const std::string name = LabelOf(readout);
+    const char* name = LabelOf(readout);
     Labels[name] = text;
-    if (Has(name)) SetCaption(name, text);
+    const auto i = static_cast<size_t>(readout);
+    if (i >= readoutLabels_.size()) {  // a readout newer than the table
+        if (Has(name)) SetCaption(name, text);
+        return;
+    }
+    if (!readoutLooked_[i]) {
+        readoutLabels_[i] = Has(name) ? &At(name) : nullptr;
+        readoutLooked_[i] = true;
+    }
+    Control* label = readoutLabels_[i];
+    if (!label || label->Text == text) return;
+    label->Text = text;
+    Changed(*label);
 }
 
 void ControlModel::ShowMessage(const std::string& text) {

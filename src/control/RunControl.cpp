@@ -91,7 +91,9 @@ void ControlModel::RunLoop() {
     ContinueRun = false;
     running_ = true;
     if (RunStartHook) RunStartHook();
-    while (Get("bStartStop").Text == kCaptionStop) {
+    // Looked up once: the caption is read after every frame.
+    const Control& startStop = Get("bStartStop");
+    while (startStop.Text == kCaptionStop) {
         if (!RunFrame(world_)) {
             // The automatic gene save failed: the run ends without finishing the frame.
             SetCaption("bStartStop", kCaptionStart);

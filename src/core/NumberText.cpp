@@ -2,6 +2,8 @@
 
 #include <locale.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -28,14 +30,27 @@ double ParseCDecimal(const std::string& text) {
     return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
+// The fraction digits of value's exact decimal expansion: a double is an
+// integer times 2^q, whose expansion ends after -q digits.
+int ExactFractionDigits(double value) {
+    if (value == 0.0) return 0;
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const int biased = int(bits >> 52) & 0x7FF;
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if (biased != 0) mantissa |= uint64_t{1} << 52;
+    const int q = (biased == 0 ? -1074 : biased - 1075) + std::countr_zero(mantissa);
+    return q < 0 ? -q : 0;
+}
+
 // Fixed-point output with a comma, exact halves rounded away from zero as in
 // the grouped format (printf alone would give 0,0625 as "0,062"); non-finite
-// values fall back to a plain text.
-std::string FormatFixed(double value, int decimals) {
+// values fall back to a plain text. printed fraction digits must reach past
+// the last nonzero digit of the expansion, so nothing printf rounds is read.
+std::string FormatFixedFrom(double value, int decimals, int printed) {
     if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
-    // The exact expansion of any double: up to 309 integer and 1074 fraction digits.
+    // Up to 309 integer and 1074 fraction digits.
     static thread_local char buf[1500];
-    std::snprintf(buf, sizeof buf, "%.1100f", std::fabs(value));
+    std::snprintf(buf, sizeof buf, "%.*f", printed, std::fabs(value));
     const std::string exact(buf);
     const size_t point = exact.find_first_not_of("0123456789");  // '.' or a locale's comma
     std::string digits = exact.substr(0, point) + exact.substr(point + 1, decimals);
@@ -52,6 +67,14 @@ std::string FormatFixed(double value, int decimals) {
     s += digits.substr(0, digits.size() - decimals);
     if (decimals > 0) s += "," + digits.substr(digits.size() - decimals);
     return s;
+}
+
+// Only as many digits as the expansion has: a small value's 1100 digits cost
+// microseconds, and the mutation label is formatted every frame.
+std::string FormatFixed(double value, int decimals) {
+    const int printed =
+        std::isfinite(value) ? std::max(decimals + 1, ExactFractionDigits(value)) : 0;
+    return FormatFixedFrom(value, decimals, printed);
 }
 
 }  // namespace
@@ -110,6 +133,10 @@ std::string NotFloatMessage(std::string_view text) {
 
 std::string NotIntMessage(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid integer value";
+}
+
+std::string FormatFixedWholeExpansion(double value, int decimals) {
+    return FormatFixedFrom(value, decimals, 1100);
 }
 
 std::string FormatFixed3(double value) {

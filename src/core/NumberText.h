@@ -18,6 +18,9 @@ std::string NotIntMessage(std::string_view text);    // "'%s' is not a valid int
 
 // "0.000": three decimals, decimal comma.
 std::string FormatFixed3(double value);
+// FormatFixed3 and FormatFixed1 read all 1100 digits printf gives, the
+// plain reference for the shorter expansion they use.
+std::string FormatFixedWholeExpansion(double value, int decimals);
 // "#####.0": one decimal, decimal comma, no grouping.
 std::string FormatFixed1(double value);
 // "### ### ###": rounded to a whole number (halves away from zero), nine digit

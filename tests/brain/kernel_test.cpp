@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "brain/Brain.h"
@@ -13,6 +14,18 @@ namespace {
 using testing::BrainTestWorld;
 
 using Rows = int8_t[kDnaCols];
+
+// Both stages at once against the plain ones, outputs and load.
+void ExpectSameNeurons(const NeuronKernel& fast, bool sigm, const int8_t* receptors,
+                       const Rows* rows, int count, const char* what) {
+    std::vector<int8_t> want(count + 8, 0x5A), got(count + 8, 0x5A);
+    const NeuronsFn plain = sigm ? PlainKernel().SigmoidNeurons : PlainKernel().LinearNeurons;
+    const NeuronsFn kernel = sigm ? fast.SigmoidNeurons : fast.LinearNeurons;
+    const int64_t plainLoad = plain(receptors, rows, count, want.data());
+    ASSERT_EQ(kernel(receptors, rows, count, got.data()), plainLoad)
+        << what << ", Sigm " << sigm << ", " << count << " rows";
+    ASSERT_EQ(got, want) << what << ", Sigm " << sigm << ", " << count << " rows";
+}
 
 // Sums of every kernel form against the plain loops, for 1..n rows so that
 // every tail of a row grouping is taken.
@@ -30,6 +43,7 @@ void ExpectSameSums(const NeuronKernel& fast, const int8_t* receptors, const Row
                 ASSERT_EQ(got[r], want[r])
                     << what << ", Sigm " << sigm << ", row " << r << " of " << count;
             for (int r = count; r < n; ++r) ASSERT_EQ(got[r], 0x5A5A5A5A) << "wrote past the rows";
+            ExpectSameNeurons(fast, sigm, receptors, rows, count, what);
         }
     }
 }
@@ -50,6 +64,7 @@ TEST(Kernel, EveryWeightAndReceptorPair) {
                                                                   want);
             (sigm ? fast->Sigmoid : fast->Linear)(receptors, rows.data(), 256, got);
             for (int k = 0; k < 256; ++k) ASSERT_EQ(got[k], want[k]) << x << ", " << k - 128;
+            ExpectSameNeurons(*fast, sigm, receptors, rows.data(), 256, "every pair");
         }
     }
 }
@@ -83,6 +98,34 @@ TEST(Kernel, ExtremeAndMixedVectors) {
     }
 }
 
+// Runs of 16 zero receptors are skipped: every choice of zero runs, the
+// other runs full or with a single nonzero receptor anywhere in them (which
+// must keep the run), and the 113th receptor alone never wakes the last run.
+TEST(Kernel, EveryChoiceOfZeroRuns) {
+    const NeuronKernel* fast = Avx2Kernel();
+    if (!fast) GTEST_SKIP() << "no AVX2 on this CPU";
+    Rng r{77};
+    Rows rows[kDnaRows];
+    for (auto& row : rows)
+        for (auto& w : row) w = int8_t(r.Random(256));
+    for (unsigned live = 0; live < 128; ++live)
+        for (const bool single : {false, true}) {
+            int8_t receptors[kReceptorCount] = {};
+            receptors[112] = -128;
+            for (int run = 0; run < 7; ++run) {
+                if (!(live >> run & 1u)) continue;
+                int8_t* x = receptors + 16 * run;
+                if (single)
+                    x[r.Random(16)] = r.Random(2) ? int8_t(-128) : int8_t(1 + r.Random(127));
+                else
+                    for (int k = 0; k < 16; ++k) x[k] = int8_t(r.Random(256));
+            }
+            const std::string what =
+                "live runs " + std::to_string(live) + (single ? ", single" : ", full");
+            ExpectSameSums(*fast, receptors, rows, kDnaRows, what.c_str());
+        }
+}
+
 TEST(Kernel, ColumnOneHundredTwelveIsNeverWeighted) {
     for (const NeuronKernel* k : {&PlainKernel(), Avx2Kernel()}) {
         if (!k) continue;
@@ -97,6 +140,27 @@ TEST(Kernel, ColumnOneHundredTwelveIsNeverWeighted) {
         EXPECT_EQ(s, 6) << k->Name;
         k->Sigmoid(receptors, rows, 1, &s);
         EXPECT_EQ(s, 0) << k->Name << ": 2 * 6 / 100";
+    }
+}
+
+// Every sum a row can reach (|S| < 2^22), in blocks of 37 with every count,
+// gives the plain outputs and load, and nothing is written past count.
+TEST(Kernel, OutputsOfEverySum) {
+    const NeuronKernel* fast = Avx2Kernel();
+    if (!fast) GTEST_SKIP() << "no AVX2 on this CPU";
+    constexpr int32_t kReach = 1 << 22;
+    int32_t sums[kDnaRows];
+    int8_t want[kDnaRows + 8], got[kDnaRows + 8];
+    int count = 1;
+    for (int64_t first = -kReach; first <= kReach; first += kDnaRows) {
+        for (int i = 0; i < kDnaRows; ++i) sums[i] = int32_t(first + i);
+        count = count % kDnaRows + 1;
+        std::memset(want, 0x5A, sizeof want);
+        std::memset(got, 0x5A, sizeof got);
+        const int64_t plainLoad = PlainKernel().Outputs(sums, count, want);
+        const int64_t fastLoad = fast->Outputs(sums, count, got);
+        ASSERT_EQ(fastLoad, plainLoad) << first << ", " << count;
+        ASSERT_EQ(0, std::memcmp(got, want, sizeof want)) << first << ", " << count;
     }
 }
 
@@ -148,6 +212,7 @@ TEST_F(KernelEvaluation, RandomRecordsWithAndWithoutSigm) {
         world.Params.Sigm = i % 2 == 1;
         world.Params.MemSteps = int(r.Random(4));
         world.Params.MemRecur = r.Random(2) == 0;
+        world.Params.MemOn = r.Random(4) != 0;
         world.Params.RBg = r.Random(4) != 0;
         world.Iteration = r.Random(1000);
         ExpectSameEvaluation(*c, world.Params.Sigm ? "Sigm on" : "Sigm off");

@@ -42,6 +42,28 @@ TEST_F(EngineReportsTest, EachReadoutSetsItsOwnLabel) {
         EXPECT_EQ(C(p.label).Text, std::string("<") + p.label + ">") << "overwritten later";
 }
 
+// A repeated text changes nothing and says nothing, also once a label has
+// been shown before; a world load in between leaves the label reachable.
+TEST_F(EngineReportsTest, ARepeatedTextChangesNothing) {
+    model->Show(Readout::BestAge, "7");
+    changed.clear();
+    model->Show(Readout::BestAge, "7");
+    EXPECT_TRUE(changed.empty());
+    model->Show(Readout::BestAge, "8");
+    EXPECT_EQ(changed, std::vector<std::string>{"laBestAge"});
+
+    const std::string path = folder.Path() + "/labels.world";
+    ASSERT_TRUE(model->SaveWorld(path, false));
+    model->Show(Readout::BestAge, "9");
+    ASSERT_TRUE(model->LoadWorld(path));
+    EXPECT_EQ(C("laBestAge").Text, "8");
+    changed.clear();
+    model->Show(Readout::BestAge, "10");
+    EXPECT_EQ(C("laBestAge").Text, "10");
+    EXPECT_EQ(model->Labels.at("laBestAge"), "10");
+    EXPECT_EQ(changed, std::vector<std::string>{"laBestAge"});
+}
+
 // The graph reads the scale positions from the engine's own state, which
 // must follow the trackbars however they move: by the user, by code, or by
 // loading a world.

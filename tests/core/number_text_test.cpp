@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "core/NumberText.h"
 
@@ -71,6 +74,34 @@ TEST(FormatTest, ThreeDecimals) {
         {1e20, "100000000000000000000,000"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatFixed3(value), text) << value;
+}
+
+// The short expansion must round as the whole one does, halves and long
+// tails alike, from subnormals to huge values.
+TEST(FormatTest, ShortExpansionMatchesTheWholeOne) {
+    std::vector<double> values = {0.0625,
+                                  -0.0625,
+                                  0.0005,
+                                  9.9995,
+                                  999.9995117,
+                                  0.002f,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(),
+                                  1e-300,
+                                  1e300,
+                                  0.5,
+                                  1.0};
+    for (float v = 0.002f; v <= 1.0f; v = float(double(v) * 1.5)) values.push_back(v);
+    uint64_t state = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = double(state >> 11) / double(uint64_t{1} << 53);
+        values.push_back((unit - 0.5) * std::pow(10.0, i % 24 - 12));
+    }
+    for (double v : values) {
+        EXPECT_EQ(FormatFixed3(v), FormatFixedWholeExpansion(v, 3)) << v;
+        EXPECT_EQ(FormatFixed1(v), FormatFixedWholeExpansion(v, 1)) << v;
+    }
 }
 
 TEST(FormatTest, OneDecimalWithoutGrouping) {

@@ -265,7 +265,8 @@ class Session {
         };
         model_.RunStartHook = [this] { StopWhenDone(); };
         model_.FrameEndHook = [this] {
-            if (world_.DisplayedFrame) stats_ += StatsRow(world_);
+            // A row costs microseconds of formatting: only for a --stats file.
+            if (world_.DisplayedFrame && statsWanted_) stats_ += StatsRow(world_);
             if (world_.DisplayedFrame) RecordPictures();
             ++framesRun_;
             if (cl_.Progress) progress_.Show(framesRun_);
@@ -371,14 +372,14 @@ class Session {
     // The field view and the chart's numbers of a displayed frame. The video
     // gets a copy; the world goes on at once.
     void RecordPictures() {
-        if (Plotted()) samples_.push_back(TakeHistorySample(world_));
+        if (plotted_) samples_.push_back(TakeHistorySample(world_));
         if (video_ && ++displayedForVideo_ % cl_.Video->Every == 0)
             video_->Add(ViewsOf(world_).FieldView);
     }
 
-    bool Plotted() const {
+    bool Wanted(OutputKind kind) const {
         for (const Output& out : cl_.Outputs)
-            if (out.Kind == OutputKind::Plot) return true;
+            if (out.Kind == kind) return true;
         return false;
     }
 
@@ -441,6 +442,8 @@ class Session {
     Progress progress_;
     std::string chosenBackground_;
     std::string stats_;
+    const bool statsWanted_ = Wanted(OutputKind::Stats);
+    const bool plotted_ = Wanted(OutputKind::Plot);
     std::unique_ptr<VideoWriter> video_;
     int64_t displayedForVideo_ = 0;
     std::vector<HistorySample> samples_;
