@@ -121,8 +121,9 @@ const Creature& BlueParentOf(const Creature& a, const Creature& b, int r, int c)
 }
 
 // Every weight and its decayed tag as BlueParentOf chooses, sixteen at a
-// time: the larger tag is the chosen parent's, and on a tie A's.
-void TakeBlueParentWeights(const Creature& a, const Creature& b, Creature& child) {
+// time, from weight from on: the larger tag is the chosen parent's, and on a
+// tie A's.
+void TakeBlueParentWeights(const Creature& a, const Creature& b, Creature& child, int from) {
     // Whole arrays through flat pointers, not their first rows.
     const auto* aTag = reinterpret_cast<const uint8_t*>(a.DnaTag);
     const auto* bTag = reinterpret_cast<const uint8_t*>(b.DnaTag);
@@ -130,7 +131,7 @@ void TakeBlueParentWeights(const Creature& a, const Creature& b, Creature& child
     const auto* bDna = reinterpret_cast<const int8_t*>(b.Dna);
     auto* tag = reinterpret_cast<uint8_t*>(child.DnaTag);
     auto* dna = reinterpret_cast<int8_t*>(child.Dna);
-    int i = 0;
+    int i = from;
 #if defined(__SSE2__)
     const __m128i one = _mm_set1_epi8(1);
     for (; i + 16 <= kDnaSize; i += 16) {
@@ -331,8 +332,9 @@ AMBREL_AVX2 void MutateAtBoundAvx2(Rng& rng, uint32_t bound, int8_t* dna, uint8_
     if (at > 0) rng.Seed = uint32_t(states[at - 1]) ^ kTopBit;
 }
 
-// TakeBlueParentWeights 32 weights at a time.
-AMBREL_AVX2 void TakeBlueParentWeightsAvx2(const Creature& a, const Creature& b, Creature& child) {
+// TakeBlueParentWeights 32 weights at a time, as far as whole vectors go;
+// returns the weights taken.
+AMBREL_AVX2 int TakeBlueParentWeightsAvx2(const Creature& a, const Creature& b, Creature& child) {
     const auto* aTag = reinterpret_cast<const uint8_t*>(a.DnaTag);
     const auto* bTag = reinterpret_cast<const uint8_t*>(b.DnaTag);
     const auto* aDna = reinterpret_cast<const int8_t*>(a.Dna);
@@ -351,12 +353,7 @@ AMBREL_AVX2 void TakeBlueParentWeightsAvx2(const Creature& a, const Creature& b,
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(tag + i), _mm256_subs_epu8(larger, one));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dna + i), _mm256_blendv_epi8(bd, ad, fromA));
     }
-    for (; i < kDnaSize; ++i) {
-        const bool fromB = bTag[i] > aTag[i];
-        const uint8_t t = fromB ? bTag[i] : aTag[i];
-        tag[i] = t > 0 ? uint8_t(t - 1) : 0;
-        dna[i] = fromB ? bDna[i] : aDna[i];
-    }
+    return i;
 }
 
 __attribute__((target("popcnt"))) void MutateAtBoundPopcnt(Rng& rng, uint32_t bound, int8_t* dna,
@@ -387,12 +384,11 @@ void InheritBlueWeightsWith(bool vector, Rng& rng, float mutationValue, const Cr
         InheritBlueWeightsPlain(rng, mutationValue, a, b, child);
         return;
     }
+    int taken = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (vector)
-        TakeBlueParentWeightsAvx2(a, b, child);
-    else
+    if (vector) taken = TakeBlueParentWeightsAvx2(a, b, child);
 #endif
-        TakeBlueParentWeights(a, b, child);
+    TakeBlueParentWeights(a, b, child, taken);
     const uint64_t mutating = MutatingStates(1000.0 * double(mutationValue));
     auto* dna = reinterpret_cast<int8_t*>(child.Dna);
     auto* tags = reinterpret_cast<uint8_t*>(child.DnaTag);
