@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -139,8 +140,19 @@ std::string FormatFixedWholeExpansion(double value, int decimals) {
     return FormatFixedFrom(value, decimals, 1100);
 }
 
+// Remembers the last texts by value: the mutation label cycles through a few
+// values, one a frame.
 std::string FormatFixed3(double value) {
-    return FormatFixed(value, 3);
+    struct Memo {
+        uint64_t bits = 0;
+        bool used = false;
+        std::string text;
+    };
+    static thread_local std::array<Memo, 32> memo;
+    const auto bits = std::bit_cast<uint64_t>(value);
+    Memo& m = memo[(bits * 0x9E3779B97F4A7C15u) >> 59];
+    if (!m.used || m.bits != bits) m = {bits, true, FormatFixed(value, 3)};
+    return m.text;
 }
 
 std::string FormatFixed1(double value) {

@@ -35,10 +35,16 @@ uint32_t WeightWord(int row, int8_t weight, uint8_t tag) {
     return row < kMemoryCount ? (v | tint) : ((v << 16) | tint);
 }
 
+// Row by row, as the weights and the picture lie in memory: the best view is
+// drawn every frame.
 void DrawWeights(Picture& pic, const Creature& c) {
-    for (int col = 0; col < kDnaCols; ++col)
-        for (int row = 0; row < kDnaRows; ++row)
-            pic.At(col, kMatrixTop + row) = WeightWord(row, c.Dna[row][col], c.DnaTag[row][col]);
+    for (int row = 0; row < kDnaRows; ++row) {
+        uint32_t* line = pic.Row(kMatrixTop + row);
+        const int8_t* weights = c.Dna[row];
+        const uint8_t* tags = c.DnaTag[row];
+        for (int col = 0; col < kDnaCols; ++col)
+            line[col] = WeightWord(row, weights[col], tags[col]);
+    }
 }
 
 void DrawVectors(Picture& pic, const Creature& c) {
@@ -54,9 +60,15 @@ void StretchIntoView(const Picture& pic, Picture& view) {
     const int width = std::min(view.Width(), 2 * pic.Width());
     const int height = std::min(view.Height(), 2 * pic.Height());
     for (int y = 0; y < height; ++y) {
-        const uint32_t* source = pic.Row(y / 2);
         uint32_t* target = view.Row(y);
-        for (int x = 0; x < width; ++x) target[x] = source[x / 2];
+        if (y % 2 == 1) {
+            std::copy_n(view.Row(y - 1), width, target);
+            continue;
+        }
+        const uint32_t* source = pic.Row(y / 2);
+        int x = 0;
+        for (; x + 1 < width; x += 2) target[x] = target[x + 1] = source[x / 2];
+        if (x < width) target[x] = source[x / 2];
     }
 }
 

@@ -9,9 +9,6 @@
 namespace ambrel {
 namespace {
 
-// Below this many blues the workers' start costs more than the walk.
-constexpr int32_t kPartsFrom = 4096;
-
 struct Candidate {
     CreatureId Id;
     double Fitness;
@@ -63,8 +60,8 @@ bool OrderByHints(const World& world, std::vector<CreatureId>& order) {
 
 }  // namespace
 
-bool ScanBestInParts(World& world, int32_t& largestAge, float& largestFuel) {
-    if (!world.Workers || world.BlueCount < kPartsFrom) return false;
+bool ScanBestInParts(World& world, int32_t& largestAge, float& largestFuel, int32_t partsFrom) {
+    if (!world.Workers || world.BlueCount < partsFrom) return false;
     WorkerPool& pool = *world.Workers;
     std::vector<CreatureId>& order = pool.Order;
     if (!OrderByHints(world, order)) return false;

@@ -46,10 +46,10 @@ void ScanInOrder(World& world, int32_t& largestAge, float& largestFuel) {
 
 }  // namespace
 
-void ScanBest(World& world, bool refreshView) {
+void ScanBest(World& world, bool refreshView, int32_t partsFrom) {
     int32_t largestAge = 1;
     float largestFuel = 1.0f;
-    if (!ScanBestInParts(world, largestAge, largestFuel))
+    if (!ScanBestInParts(world, largestAge, largestFuel, partsFrom))
         ScanInOrder(world, largestAge, largestFuel);
     if (largestAge > world.MaxAgeSeen)
         world.MaxAgeSeen = largestAge;

@@ -31,6 +31,7 @@ std::string CannotRead(const std::string& name, const std::string& reason) {
 void Complete(const BmpShape& shape, Picture& out) {
     const bool widen =
         shape.ChannelBits[0] < 8 || shape.ChannelBits[1] < 8 || shape.ChannelBits[2] < 8;
+    if (shape.Written.empty() && !widen) return;
     for (int y = 0; y < out.Height(); ++y)
         for (int x = 0; x < out.Width(); ++x) {
             uint32_t& word = out.At(x, y);
@@ -86,9 +87,11 @@ bool QtImageDecoder::DecodeBytes(const uint8_t* data, size_t size, const std::st
     }
     image = image.convertToFormat(QImage::Format_RGB32);
     out.Reset(image.width(), image.height(), 0);
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) out.At(x, y) = line[x] & 0x00FFFFFFu;
+        uint32_t* target = out.Row(y);
+        for (int x = 0; x < width; ++x) target[x] = line[x] & 0x00FFFFFFu;
     }
     Complete(shape, out);
     return true;

@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -17,17 +16,35 @@ constexpr size_t kChunkAlloc = (kChunkBytes + kHugePage - 1) / kHugePage * kHuge
 }  // namespace
 
 void CreaturePool::ChunkFree::operator()(Creature* p) const {
-    std::free(p);
+    munmap(p, kChunkAlloc);
 }
 
-CreaturePool::Chunk CreaturePool::NewChunk(bool zeroed) {
-    void* memory = std::aligned_alloc(kHugePage, kChunkAlloc);
-    if (memory == nullptr) throw std::bad_alloc();
+// Straight from the kernel, whose fresh pages read as zero and are cleared
+// only when first touched: a small world pays for the pages its records use,
+// not for the whole chunk.
+CreaturePool::Chunk CreaturePool::NewChunk() {
+    const size_t span = kChunkAlloc + kHugePage;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    // The chunk starts on a huge page; the slack on either side goes back.
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t last = first + kChunkAlloc;
+    if (first > start) munmap(raw, first - start);
+    if (start + span > last) munmap(reinterpret_cast<void*>(last), start + span - last);
 #ifdef MADV_HUGEPAGE
-    madvise(memory, kChunkAlloc, MADV_HUGEPAGE);  // a hint; without it the pool works the same
+    madvise(reinterpret_cast<void*>(first), kChunkAlloc, MADV_HUGEPAGE);  // a hint only
 #endif
-    if (zeroed) std::memset(memory, 0, kChunkBytes);
-    return Chunk(static_cast<Creature*>(memory));
+    return Chunk(reinterpret_cast<Creature*>(first));
+}
+
+// The spare's pages are touched where it is made, so the kernel clears them
+// there and not in the middle of a frame.
+CreaturePool::Chunk CreaturePool::TouchedChunk() {
+    Chunk chunk = NewChunk();
+    auto* bytes = reinterpret_cast<volatile uint8_t*>(chunk.get());
+    for (size_t at = 0; at < kChunkBytes; at += 4096) bytes[at] = 0;
+    return chunk;
 }
 
 CreaturePool::Chunk CreaturePool::GrowthChunk() {
@@ -36,7 +53,7 @@ CreaturePool::Chunk CreaturePool::GrowthChunk() {
     // no spare.
     if (growAhead_ && !chunks_.empty()) {
         try {
-            spare_ = std::async(std::launch::async, [] { return NewChunk(); });
+            spare_ = std::async(std::launch::async, [] { return TouchedChunk(); });
         } catch (const std::system_error&) {
             // No thread to spare: the next chunk is made when it is needed.
         }
@@ -77,14 +94,8 @@ void CreaturePool::Restore(uint32_t nextFresh, std::vector<CreatureId> freeList,
                            const std::vector<CreatureId>& next) {
     const size_t chunks = (size_t(nextFresh) + kChunk - 1) / kChunk;
     chunks_.clear();
-    for (size_t i = 0; i < chunks; ++i) chunks_.push_back(NewChunk(false));
-    // The records the caller fills are written once, not zeroed first.
-    std::memset(&(*this)[0], 0, sizeof(Creature));
-    if (chunks > 0) {
-        Creature* first = &(*this)[nextFresh - 1] + 1;
-        Creature* end = chunks_.back().get() + kChunk;
-        std::memset(static_cast<void*>(first), 0, size_t(end - first) * sizeof(Creature));
-    }
+    // Fresh chunks are zero: the caller fills records 1 .. nextFresh - 1.
+    for (size_t i = 0; i < chunks; ++i) chunks_.push_back(NewChunk());
     prev_.assign(chunks * kChunk, kNoCreature);
     next_.assign(chunks * kChunk, kNoCreature);
     std::copy(prev.begin(), prev.end(), prev_.begin());

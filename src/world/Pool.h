@@ -73,10 +73,12 @@ class CreaturePool {
         void operator()(Creature* p) const;
     };
     using Chunk = std::unique_ptr<Creature[], ChunkFree>;
-    static Chunk NewChunk(bool zeroed = true);
+    static Chunk NewChunk();  // zeroed
+    static Chunk TouchedChunk();
     // A zeroed chunk for the store's growth. The kernel clears the pages of
     // a fresh chunk as they are first touched, some 9 MB at a time: a growing
-    // store has the next one made on a thread of its own while it fills this.
+    // store has the next one made and touched on a thread of its own while
+    // it fills this.
     Chunk GrowthChunk();
 
     std::vector<Chunk> chunks_;

@@ -16,7 +16,8 @@
 namespace ambrel {
 namespace {
 
-constexpr int kBlues = 6000;  // enough for the scan to be split
+constexpr int kBlues = 6000;
+constexpr int32_t kSplitFrom = 4096;  // below kBlues, so the scan is split
 
 // kBlues blues whose Age and Fuel come from fill(list position).
 struct Crowd {
@@ -55,7 +56,7 @@ struct Outcome {
 Outcome Scan(Crowd& crowd, int threads) {
     crowd.Restore();
     SetFrameThreads(crowd.world, threads);
-    ScanBest(crowd.world, false);
+    ScanBest(crowd.world, false, kSplitFrom);
     return {crowd.world.Best, crowd.world.BestFF, crowd.world.MaxAgeSeen, crowd.world.MaxFuelSeen};
 }
 
@@ -176,13 +177,14 @@ TEST(ScanBestInParts, LeavesShortListsAndStrayHintsToTheWalk) {
         0.0f);
     int32_t age = 1;
     float fuel = 1.0f;
-    EXPECT_FALSE(ScanBestInParts(crowd.world, age, fuel)) << "no workers";
+    EXPECT_FALSE(ScanBestInParts(crowd.world, age, fuel, kSplitFrom)) << "no workers";
     SetFrameThreads(crowd.world, 4);
     // A hint that skips a creature: the hints are not the list.
+    EXPECT_FALSE(ScanBestInParts(crowd.world, age, fuel)) << "a list below the default size";
     crowd.world.Pool.NextHint(crowd.ids[100]) = crowd.ids[102];
-    EXPECT_FALSE(ScanBestInParts(crowd.world, age, fuel));
+    EXPECT_FALSE(ScanBestInParts(crowd.world, age, fuel, kSplitFrom));
     crowd.world.Pool.NextHint(crowd.ids[100]) = crowd.ids[101];
-    EXPECT_TRUE(ScanBestInParts(crowd.world, age, fuel));
+    EXPECT_TRUE(ScanBestInParts(crowd.world, age, fuel, kSplitFrom));
     EXPECT_EQ(crowd.world.Best, crowd.ids.back());
     EXPECT_EQ(age, kBlues - 1);
 }

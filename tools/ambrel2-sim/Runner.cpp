@@ -157,11 +157,24 @@ void ApplySet(ControlModel& model, const Action& a) {
     Require(accepted, a.Name);
 }
 
+// The control changes that a rehearsal can judge: those before the first
+// loaded world or replay.
+bool ChangesAControlFirst(const CommandLine& cl) {
+    for (const Action& a : cl.Actions) {
+        if (a.Kind == ActionKind::LoadWorld || a.Kind == ActionKind::Replay) return false;
+        if (a.Kind == ActionKind::Set) return true;
+    }
+    return false;
+}
+
 // A disabled control refuses a change only after the actions before it have
 // run. Trying the presets and control changes on a model of their own first
 // reports the refusal before anything runs or is written. Runs, clicks and the
 // mouse are left out: none of them leaves a control enabled or disabled.
+// Nothing disables a preset's button, so without a control change there is
+// nothing to rehearse, and a short run is spared a second world.
 void RehearseControlChanges(const CommandLine& cl, const Toolkit& toolkit) {
+    if (!ChangesAControlFirst(cl)) return;
     World world;
     world.WorkDir = cl.WorkDir;
     world.Decoder = toolkit.Decoder;
