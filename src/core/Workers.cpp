@@ -4,10 +4,7 @@
 
 namespace ambrel {
 
-WorkerPool::WorkerPool(int workers) {
-    threads_.reserve(size_t(std::max(workers, 0)));
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Loop(i); });
-}
+WorkerPool::WorkerPool(int workers) : workers_(std::max(workers, 0)) {}
 
 WorkerPool::~WorkerPool() {
     Wait();
@@ -19,6 +16,10 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::Start(std::function<void(int)> task) {
     Wait();
+    if (threads_.empty() && workers_ > 0) {
+        threads_.reserve(size_t(workers_));
+        for (int i = 0; i < workers_; ++i) threads_.emplace_back([this, i] { Loop(i); });
+    }
     task_ = std::move(task);
     running_.store(Size(), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);

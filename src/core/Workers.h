@@ -18,7 +18,7 @@ class WorkerPool {
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    int Size() const { return int(threads_.size()); }
+    int Size() const { return workers_; }
     // Starts task(worker index) on every worker and returns at once.
     void Start(std::function<void(int)> task);
     // Returns when every worker has returned from the task.
@@ -33,6 +33,9 @@ class WorkerPool {
   private:
     void Loop(int index);
 
+    // The threads are made by the first task: most worlds never split a
+    // scan, and a short run is spared starting and ending them.
+    int workers_;
     std::vector<std::thread> threads_;
     std::function<void(int)> task_;
     std::atomic<uint32_t> generation_{0};
