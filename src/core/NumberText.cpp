@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -163,7 +164,13 @@ std::string FormatGrouped(double value) {
     if (!std::isfinite(value)) return FormatFixed(value, 0);
     const double rounded = std::round(value);  // halves away from zero
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.0f", std::fabs(rounded));
+    // Whole numbers below 2^63 convert exactly; the counters shown every frame
+    // are spared printf's decimal expansion.
+    const double magnitude = std::fabs(rounded);
+    if (magnitude < 0x1p63)
+        *std::to_chars(buf, buf + sizeof buf, uint64_t(magnitude)).ptr = '\0';
+    else
+        std::snprintf(buf, sizeof buf, "%.0f", magnitude);
     std::string digits(buf);
     if (digits == "0") digits.clear();  // the format has no mandatory digit
     // Pad to nine places with blanks, then insert the two group blanks.

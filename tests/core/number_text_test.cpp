@@ -123,6 +123,11 @@ TEST(FormatTest, GroupedKeepsBothGroupBlanks) {
         {1234.5, " 1 235"},
         {999999.5, "1 000 000"},
         {0.4, "  "},
+        {-1234.0, " -1 234"},
+        {4503599627370497.0, "4503599627 370 497"},
+        {9223372036854774784.0, "9223372036854 774 784"},  // the largest below 2^63
+        {0x1p63, "9223372036854 775 808"},
+        {1e20, "100000000000000 000 000"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatGrouped(value), text) << value;
 }
