@@ -12,6 +12,9 @@
 #   cmake -S ../base -B ../base/build -DCMAKE_BUILD_TYPE=Release &&
 #   cmake --build ../base/build --target ambrel2-sim
 # Runs alternate, so the machine's other load shows in both columns alike.
+# With COMPARE_CPU=N in the environment both builds run pinned to processor N
+# (taskset): on a shared machine the medians then vary far less from one
+# invocation to the next.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 base="${1:?usage: compare_speed.sh BASE_SIM NEW_SIM [REPEATS]}"
@@ -44,9 +47,11 @@ run_once() {
   rm -rf "$dir" && mkdir -p "$dir"
   cp "$here"/assets/*.bmp "$dir"/
   local start end
+  local pin=()
+  [ -n "${COMPARE_CPU:-}" ] && pin=(taskset -c "$COMPARE_CPU")
   start=$(date +%s.%N)
   # shellcheck disable=SC2086
-  "$sim" ${extra[@]+"${extra[@]}"} --workdir "$dir" ${args[$case]} --dump "$dir/dump.json" --field "$dir/field.raw" \
+  ${pin[@]+"${pin[@]}"} "$sim" ${extra[@]+"${extra[@]}"} --workdir "$dir" ${args[$case]} --dump "$dir/dump.json" --field "$dir/field.raw" \
     >/dev/null 2>"$dir/stderr" || { echo "compare_speed: $sim failed on $case" >&2; cat "$dir/stderr" >&2; exit 1; }
   end=$(date +%s.%N)
   echo "$start $end" | awk '{printf "%.3f", $2 - $1}'
@@ -55,6 +60,7 @@ run_once() {
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
 [ ${#new_options[@]} -gt 0 ] && echo "new build runs with: ${new_options[*]}"
+[ -n "${COMPARE_CPU:-}" ] && echo "both builds pinned to processor $COMPARE_CPU"
 status=0
 for case in default full boot; do
   base_times=() new_times=()
