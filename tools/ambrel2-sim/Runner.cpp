@@ -157,8 +157,8 @@ void ApplySet(ControlModel& model, const Action& a) {
     Require(accepted, a.Name);
 }
 
-// The control changes that a rehearsal can judge: those before the first
-// loaded world or replay.
+// Whether a control change comes before the first loaded world or replay:
+// only those can a rehearsal judge.
 bool ChangesAControlFirst(const CommandLine& cl) {
     for (const Action& a : cl.Actions) {
         if (a.Kind == ActionKind::LoadWorld || a.Kind == ActionKind::Replay) return false;
