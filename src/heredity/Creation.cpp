@@ -79,6 +79,11 @@ struct GeneBounds {
     // bound's is decided by that byte alone, 32 weights to a compare.
     alignas(64) int8_t TopBounds[kDnaSize + 64];
     std::vector<Run> Runs;
+    // At the first weight of each 64-weight block of a mixed run: whether
+    // most of its weights are expected to mutate. Such a block is walked
+    // over the weights its draws leave alone, which are then the few.
+    bool WalkKept[kDnaSize] = {};
+    bool AnyWalkKept = false;
 };
 
 struct BoundsCache {
@@ -112,6 +117,23 @@ void FindRuns(GeneBounds& g) {
     AddMixedRun(g, mixedBegin, uint32_t(kDnaSize));
 }
 
+// A block walked either way gives the same draws; the choice only decides
+// which of mutations and kept weights the walk steps through one by one.
+void ChooseBlockWalks(GeneBounds& g) {
+    g.AnyWalkKept = false;
+    for (const GeneBounds::Run& run : g.Runs) {
+        if (run.Always) continue;
+        for (uint32_t w = run.Begin; w < run.End; w += 64) {
+            const uint32_t end = std::min(run.End, w + 64);
+            double expected = 0.0;
+            for (uint32_t k = w; k < end; ++k)
+                expected += (double(g.Bounds[k]) + 1.0) / 4294967296.0;
+            g.WalkKept[w] = expected > 0.5 * double(end - w);
+            g.AnyWalkKept |= g.WalkKept[w];
+        }
+    }
+}
+
 const GeneBounds& BoundsFor(const Creature& gene, uint64_t mutating) {
     thread_local std::unique_ptr<BoundsCache> held;
     if (!held) held = std::make_unique<BoundsCache>();
@@ -131,6 +153,7 @@ const GeneBounds& BoundsFor(const Creature& gene, uint64_t mutating) {
     for (int i = 0; i < kDnaSize; ++i) g.FlippedBounds[i] = int32_t(g.Bounds[i] ^ kTopBit);
     for (int i = 0; i < kDnaSize; ++i) g.TopBounds[i] = int8_t(g.FlippedBounds[i] >> 24);
     FindRuns(g);
+    ChooseBlockWalks(g);
     g.Mutating = mutating;
     g.Valid = true;
     return g;
@@ -289,14 +312,23 @@ AMBREL_AVX2 void NextFlippedStates(uint32_t from, int32_t* out, int8_t* tops) {
 // The generator's coming states, flipped, with their top bytes, in a window
 // slid along them: a block reads at most 2 x 64 + 8 states from its first,
 // and a small window stays in the first-level cache beside the bounds.
+// With split on, the top bytes of the even and of the odd states are also
+// kept apart, for the blocks walked over their kept weights.
 struct StateWindow {
     static constexpr size_t kReach = 2 * 64 + 8;
-    alignas(64) int32_t States[kStateChunk + kReach + 64];
-    alignas(64) int8_t Tops[kStateChunk + kReach + 64];
+    static constexpr size_t kSize = kStateChunk + kReach + 64;
+    // Room before Even and Odd: a kept walk's compare may start up to 32
+    // pairs before the window's first state, on lanes it never reads.
+    static constexpr size_t kFront = 64;
+    alignas(64) int32_t States[kSize];
+    alignas(64) int8_t Tops[kSize];
+    alignas(64) int8_t Even[kFront + kSize / 2 + 32];  // Even[kFront + t]: Tops[2t]
+    alignas(64) int8_t Odd[kFront + kSize / 2 + 32];   // Odd[kFront + t]: Tops[2t + 1]
     size_t Filled = 0;
     uint32_t Last;  // the state before States[Filled]
+    const bool Split;
 
-    explicit StateWindow(uint32_t seed) : Last(seed) {}
+    StateWindow(uint32_t seed, bool split) : Last(seed), Split(split) {}
 
     // At least kReach states from at, the next state to take, on; returns
     // where that state now is.
@@ -308,29 +340,91 @@ struct StateWindow {
         NextFlippedStates(Last, States + keep, Tops + keep);
         Filled = keep + kStateChunk;
         Last = uint32_t(States[Filled - 1]) ^ kTopBit;
+        if (Split) SplitTops();
         return 0;
+    }
+
+    AMBREL_AVX2 void SplitTops() {
+        // Each 16-byte half: its even bytes, then its odd ones.
+        const __m256i pick = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15,
+                                              0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+        for (size_t i = 0; i < Filled; i += 32) {
+            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Tops + i));
+            const __m256i parts = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(t, pick), 0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Even + kFront + i / 2),
+                             _mm256_castsi256_si128(parts));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Odd + kFront + i / 2),
+                             _mm256_extracti128_si256(parts, 1));
+        }
     }
 
     // The generator's state once the states before at are taken.
     uint32_t Taken(size_t at) const { return uint32_t(States[at - 1]) ^ kTopBit; }
 };
 
+// Bit k set unless the top byte of state s[k] is below that of its bound:
+// every state above its bound (a kept weight), and the few others whose top
+// byte equals the bound's.
+AMBREL_AVX2 inline uint64_t MaybeKept64(const int8_t* sTop, const __m256i bTop[2]) {
+    uint64_t below = 0;
+    for (int v = 0; v < 2; ++v) {
+        const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sTop + 32 * v));
+        below |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(bTop[v], top))))
+                 << (32 * v);
+    }
+    return ~below;
+}
+
+// The walk of a count (WalkBlockAvx2 without kStore) for a block whose
+// weights mostly mutate, stepping from one kept weight to the next. With i
+// kept weights so far in the block, weight w + k tests state q + 2k - i:
+// those states, for all 64 weights at i, are every second state from q - i
+// on, one load from the even or the odd top bytes. Lanes before the last
+// kept weight are never read, so a compare starting before the window's
+// first state is harmless. A mutating copy keeps the other walk: writing
+// the weights between kept ones costs more than this walk saves.
+AMBREL_AVX2 void WalkKeptAvx2(const StateWindow& window, size_t& at, const GeneBounds& g,
+                              uint32_t& weight, uint32_t end) {
+    const size_t q = at;
+    const uint32_t w = weight;
+    const uint32_t n = std::min<uint32_t>(64u, end - w);
+    const __m256i bTop[2] = {
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.TopBounds + w)),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.TopBounds + w + 32))};
+    const int32_t* bounds = g.FlippedBounds + w;
+    const int32_t* states = window.States + q;
+    uint64_t open = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    int32_t i = 0;
+    for (;;) {
+        const int32_t first = int32_t(q) - i;  // the state of lane 0
+        const int8_t* tops =
+            ((first & 1) ? window.Odd : window.Even) + StateWindow::kFront + (first >> 1);
+        uint64_t hits = MaybeKept64(tops, bTop) & open;
+        while (hits != 0 &&
+               states[2 * int32_t(__builtin_ctzll(hits)) - i] <= bounds[__builtin_ctzll(hits)])
+            hits &= hits - 1;
+        if (hits == 0) break;
+        open &= ~(hits ^ (hits - 1));
+        ++i;
+    }
+    weight = w + n;
+    at = q + 2 * size_t(n) - size_t(i);
+}
+
 // The same draws from one run of states side by side. The window's place is
 // kept in locals: the weights' byte stores could alias the window's own.
 AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
-    StateWindow window(rng.Seed);
+    StateWindow window(rng.Seed, false);
     size_t at = 0;
     for (const GeneBounds::Run& run : g.Runs) {
         if (run.Always) {
             std::memset(tags + run.Begin, kFreshTag, run.End - run.Begin);
-            alignas(64) uint32_t raw[sizeof window.States / sizeof window.States[0]];
             for (uint32_t w = run.Begin; w < run.End;) {
                 at = window.Slide(at);
                 const auto pairs =
                     uint32_t(std::min<size_t>(run.End - w, (window.Filled - at) / 2));
-                for (size_t i = 0; i < 2 * size_t(pairs); ++i)
-                    raw[i] = uint32_t(window.States[at + i]) ^ kTopBit;
-                RedrawWeights(raw, pairs, dna + w);
+                RedrawWeights<true>(reinterpret_cast<const uint32_t*>(window.States + at), pairs,
+                                    dna + w);
                 w += pairs;
                 at += 2 * size_t(pairs);
             }
@@ -354,11 +448,15 @@ AMBREL_AVX2 void CountWithWalk(Rng& rng, const GeneBounds& g) {
             seed = RngSteps::Of(2 * uint64_t(run.End - run.Begin)).Apply(seed);
             continue;
         }
-        StateWindow window(seed);
+        StateWindow window(seed, g.AnyWalkKept);
         size_t at = 0;
         for (uint32_t w = run.Begin; w < run.End;) {
             at = window.Slide(at);
-            WalkBlockAvx2<false>(window.States, window.Tops, at, g, w, run.End, nullptr, nullptr);
+            if (g.WalkKept[w])
+                WalkKeptAvx2(window, at, g, w, run.End);
+            else
+                WalkBlockAvx2<false>(window.States, window.Tops, at, g, w, run.End, nullptr,
+                                     nullptr);
         }
         seed = window.Taken(at);
     }

@@ -188,16 +188,22 @@ inline int8_t FreshWeight(uint32_t state) {
 }
 
 // dna[k] from the second state of each pair: the Random(251) of a weight
-// whose mutation test (the first state) always passes.
+// whose mutation test (the first state) always passes. With kFlipped the
+// states come with their top bit flipped, as the walks keep them.
+template <bool kFlipped = false>
 inline void RedrawWeights(const uint32_t* states, uint32_t pairs, int8_t* dna) {
+    constexpr uint32_t kFlip = kFlipped ? 0x80000000u : 0u;
     uint32_t k = 0;
 #if defined(__SSE2__)
     const __m128i range = _mm_set1_epi32(251);
     const __m128i offset = _mm_set1_epi32(125);
+    const __m128i flip = _mm_set1_epi32(int32_t(kFlip));
     // Four weights from eight states: the odd states' draws, as 32-bit words.
     const auto four = [&](const uint32_t* s) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
+        const __m128i lo =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), flip);
+        const __m128i hi =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4)), flip);
         const __m128i drawLo = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(lo, 32), range), 32);
         const __m128i drawHi = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(hi, 32), range), 32);
         const __m128 both = _mm_shuffle_ps(_mm_castsi128_ps(drawLo), _mm_castsi128_ps(drawHi),
@@ -211,7 +217,7 @@ inline void RedrawWeights(const uint32_t* states, uint32_t pairs, int8_t* dna) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dna + k), _mm_packs_epi16(low, high));
     }
 #endif
-    for (; k < pairs; ++k) dna[k] = FreshWeight(states[2 * k + 1]);
+    for (; k < pairs; ++k) dna[k] = FreshWeight(states[2 * k + 1] ^ kFlip);
 }
 
 }  // namespace ambrel

@@ -299,9 +299,11 @@ TEST_P(DrawLoopsTest, MutatedGeneIsTheSameAtTheEdgeOfTheThreshold) {
 
 // Many seeds at the dense mutation values of running worlds: mutations fall
 // on every lane of a block, redraws carry across blocks, and states whose top
-// byte equals their bound's (about one compare in 256) go both ways.
+// byte equals their bound's (about one compare in 256) go both ways. At the
+// two high values most weights of many blocks mutate, and those blocks are
+// walked over the weights they keep.
 TEST_P(DrawLoopsTest, GenesAndChildrenAreTheSameOverManySeeds) {
-    for (float value : {0.02f, 0.004f, 0.0015f})
+    for (float value : {0.02f, 0.004f, 0.0015f, 0.39f, 0.58f})
         for (uint32_t seed = 1; seed < 4000000000u; seed += 26843543u) {
             Rng plain{seed};
             Rng fast{seed};
