@@ -62,7 +62,10 @@ median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1
 [ ${#new_options[@]} -gt 0 ] && echo "new build runs with: ${new_options[*]}"
 [ -n "${COMPARE_CPU:-}" ] && echo "both builds pinned to processor $COMPARE_CPU"
 status=0
-for case in default full boot; do
+# Boot goes first: right after the full world has freed its gigabyte, this
+# machine runs the short boot case up to half again as slow, whichever build
+# it is, for a while.
+for case in boot default full; do
   base_times=() new_times=()
   for ((i = 0; i < repeats; ++i)); do
     base_times+=("$(run_once "$base" "$case" base)")
