@@ -243,6 +243,22 @@ AMBREL_AVX2 inline uint64_t MaybeMutating64(const int8_t* sTop, const __m256i bT
     return ~above;
 }
 
+// What both walks of a block of up to 64 weights from weight w read first:
+// its bounds, their top bytes, and a bit for each of its weights.
+struct WalkedBlock {
+    uint32_t Weights;
+    __m256i TopBounds[2];
+    const int32_t* Bounds;
+    uint64_t Open;
+
+    AMBREL_AVX2 WalkedBlock(const GeneBounds& g, uint32_t w, uint32_t end)
+        : Weights(std::min<uint32_t>(64u, end - w)),
+          TopBounds{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.TopBounds + w)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.TopBounds + w + 32))},
+          Bounds(g.FlippedBounds + w),
+          Open(Weights == 64 ? ~uint64_t(0) : (uint64_t(1) << Weights) - 1) {}
+};
+
 // Up to 64 weights of a mixed run from weight w, whose test is state q.
 // With j redraws so far in the block, weight w + k tests state q + k + j,
 // so the tests of all 64 weights at j are one mask of top bytes; the walk
@@ -260,12 +276,11 @@ AMBREL_AVX2 void WalkBlockAvx2(const int32_t* states, const int8_t* tops, size_t
     // Locals, not the references: the byte stores below may alias anything.
     const size_t q = at;
     const uint32_t w = weight;
-    const uint32_t n = std::min<uint32_t>(64u, end - w);
-    const __m256i bTop[2] = {
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.TopBounds + w)),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.TopBounds + w + 32))};
-    const int32_t* bounds = g.FlippedBounds + w;
-    uint64_t open = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;  // weights not yet tested
+    const WalkedBlock block(g, w, end);
+    const uint32_t n = block.Weights;
+    const __m256i* bTop = block.TopBounds;
+    const int32_t* bounds = block.Bounds;
+    uint64_t open = block.Open;  // weights not yet tested
     uint32_t j = 0;
     for (;;) {
         uint64_t hits = MaybeMutating64(tops + q + j, bTop) & open;
@@ -387,13 +402,12 @@ AMBREL_AVX2 void WalkKeptAvx2(const StateWindow& window, size_t& at, const GeneB
                               uint32_t& weight, uint32_t end) {
     const size_t q = at;
     const uint32_t w = weight;
-    const uint32_t n = std::min<uint32_t>(64u, end - w);
-    const __m256i bTop[2] = {
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.TopBounds + w)),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.TopBounds + w + 32))};
-    const int32_t* bounds = g.FlippedBounds + w;
+    const WalkedBlock block(g, w, end);
+    const uint32_t n = block.Weights;
+    const __m256i* bTop = block.TopBounds;
+    const int32_t* bounds = block.Bounds;
     const int32_t* states = window.States + q;
-    uint64_t open = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    uint64_t open = block.Open;
     int32_t i = 0;
     for (;;) {
         const int32_t first = int32_t(q) - i;  // the state of lane 0
