@@ -401,11 +401,7 @@ AMBREL_AVX2 inline uint64_t MaybeKept64(const int8_t* sTop, const __m256i bTop[2
 AMBREL_AVX2 void WalkKeptAvx2(const StateWindow& window, size_t& at, const GeneBounds& g,
                               uint32_t& weight, uint32_t end) {
     const size_t q = at;
-    const uint32_t w = weight;
-    const WalkedBlock block(g, w, end);
-    const uint32_t n = block.Weights;
-    const __m256i* bTop = block.TopBounds;
-    const int32_t* bounds = block.Bounds;
+    const WalkedBlock block(g, weight, end);
     const int32_t* states = window.States + q;
     uint64_t open = block.Open;
     int32_t i = 0;
@@ -413,16 +409,16 @@ AMBREL_AVX2 void WalkKeptAvx2(const StateWindow& window, size_t& at, const GeneB
         const int32_t first = int32_t(q) - i;  // the state of lane 0
         const int8_t* tops =
             ((first & 1) ? window.Odd : window.Even) + StateWindow::kFront + (first >> 1);
-        uint64_t hits = MaybeKept64(tops, bTop) & open;
-        while (hits != 0 &&
-               states[2 * int32_t(__builtin_ctzll(hits)) - i] <= bounds[__builtin_ctzll(hits)])
+        uint64_t hits = MaybeKept64(tops, block.TopBounds) & open;
+        while (hits != 0 && states[2 * int32_t(__builtin_ctzll(hits)) - i] <=
+                                block.Bounds[__builtin_ctzll(hits)])
             hits &= hits - 1;
         if (hits == 0) break;
         open &= ~(hits ^ (hits - 1));
         ++i;
     }
-    weight = w + n;
-    at = q + 2 * size_t(n) - size_t(i);
+    weight += block.Weights;
+    at = q + 2 * size_t(block.Weights) - size_t(i);
 }
 
 // The same draws from one run of states side by side. The window's place is
