@@ -13,6 +13,7 @@
 #endif
 
 #include "heredity/DrawBlock.h"
+#include "heredity/RedrawBlocks.h"
 
 namespace ambrel {
 namespace {
@@ -81,8 +82,10 @@ struct GeneBounds {
     std::vector<Run> Runs;
     // At the first weight of each 64-weight block of a mixed run: whether
     // most of its weights are expected to mutate. Such a block is walked
-    // over the weights its draws leave alone, which are then the few.
-    bool WalkKept[kDnaSize] = {};
+    // over the weights its draws leave alone, which are then the few: by a
+    // count from kKeptForCount on, by a mutating copy, which also writes the
+    // weights between the kept ones, from kKeptForCopy on.
+    uint8_t WalkKept[kDnaSize] = {};
     bool AnyWalkKept = false;
 };
 
@@ -119,6 +122,10 @@ void FindRuns(GeneBounds& g) {
 
 // A block walked either way gives the same draws; the choice only decides
 // which of mutations and kept weights the walk steps through one by one.
+constexpr uint8_t kKeptForCount = 1;
+constexpr uint8_t kKeptForCopy = 2;
+constexpr double kKeptCopyShare = 0.8;
+
 void ChooseBlockWalks(GeneBounds& g) {
     g.AnyWalkKept = false;
     for (const GeneBounds::Run& run : g.Runs) {
@@ -128,8 +135,9 @@ void ChooseBlockWalks(GeneBounds& g) {
             double expected = 0.0;
             for (uint32_t k = w; k < end; ++k)
                 expected += (double(g.Bounds[k]) + 1.0) / 4294967296.0;
-            g.WalkKept[w] = expected > 0.5 * double(end - w);
-            g.AnyWalkKept |= g.WalkKept[w];
+            const double share = expected / double(end - w);
+            g.WalkKept[w] = share > kKeptCopyShare ? kKeptForCopy : share > 0.5 ? kKeptForCount : 0;
+            g.AnyWalkKept |= g.WalkKept[w] != 0;
         }
     }
 }
@@ -390,20 +398,77 @@ AMBREL_AVX2 inline uint64_t MaybeKept64(const int8_t* sTop, const __m256i bTop[2
     return ~below;
 }
 
-// The walk of a count (WalkBlockAvx2 without kStore) for a block whose
-// weights mostly mutate, stepping from one kept weight to the next. With i
-// kept weights so far in the block, weight w + k tests state q + 2k - i:
-// those states, for all 64 weights at i, are every second state from q - i
-// on, one load from the even or the odd top bytes. Lanes before the last
-// kept weight are never read, so a compare starting before the window's
-// first state is harmless. A mutating copy keeps the other walk: writing
-// the weights between kept ones costs more than this walk saves.
+// The test states of a block of n weights from its first state, given the
+// weights its draws keep: a kept weight's test takes one state, a mutating
+// weight's two (its test, then its redraw).
+AMBREL_AVX2 unsigned __int128 TestStates(uint64_t kept, uint32_t n) {
+    constexpr uint64_t kEvery2nd = 0x5555555555555555ull;
+    const unsigned __int128 alternate = (unsigned __int128)kEvery2nd << 64 | kEvery2nd;
+    unsigned __int128 tests = 0;
+    uint32_t state = 0;
+    uint32_t lane = 0;
+    // Lanes lane..k-1 mutate: tests on every second state from state.
+    const auto mutating = [&](uint32_t k) {
+        const uint32_t states = 2 * (k - lane);
+        if (states == 0) return;
+        const unsigned __int128 low =
+            states >= 128 ? ~(unsigned __int128)0 : ((unsigned __int128)1 << states) - 1;
+        tests |= (alternate & low) << state;
+        state += states;
+    };
+    for (; kept != 0; kept &= kept - 1) {
+        const auto k = uint32_t(__builtin_ctzll(kept));
+        mutating(k);
+        tests |= (unsigned __int128)1 << state;
+        ++state;
+        lane = k + 1;
+    }
+    mutating(n);
+    return tests;
+}
+
+// The mutating weights of a kept walk's block written whole: the draws of
+// its first 128 states after the first, gathered to their weights by the
+// test states, blended in where the weight mutates. whole: the weights and
+// tags hold 64 bytes from dna and tags on.
+AMBREL_AVX2 void RedrawAroundKept(const int32_t* states, uint64_t kept, uint32_t n, bool whole,
+                                  int8_t* dna, uint8_t* tags) {
+    const unsigned __int128 tests = TestStates(kept, n);
+    alignas(32) uint8_t fresh[128];
+    FreshWeights(states + 1, 4, fresh);  // a test's redraw is the state after it
+    alignas(32) uint8_t weights[144];
+    const auto low = uint64_t(tests);
+    GatherBytes(fresh, low, weights);
+    GatherBytes(fresh + 64, uint64_t(tests >> 64), weights + __builtin_popcountll(low));
+    const uint64_t mutates = ~kept & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
+    if (whole) {
+        alignas(32) uint8_t take[64];
+        BitsToBytes(mutates, take);
+        BlendWeights(weights, take, dna, tags, kFreshTag);
+        return;
+    }
+    for (uint64_t m = mutates; m != 0; m &= m - 1) {
+        const auto k = size_t(__builtin_ctzll(m));
+        dna[k] = int8_t(weights[k]);
+        tags[k] = kFreshTag;
+    }
+}
+
+// WalkBlockAvx2 for a block whose weights mostly mutate, stepping from one
+// kept weight to the next. With i kept weights so far in the block, weight
+// w + k tests state q + 2k - i: those states, for all 64 weights at i, are
+// every second state from q - i on, one load from the even or the odd top
+// bytes. Lanes before the last kept weight are never read, so a compare
+// starting before the window's first state is harmless. With kStore the
+// mutating weights are then written whole.
+template <bool kStore>
 AMBREL_AVX2 void WalkKeptAvx2(const StateWindow& window, size_t& at, const GeneBounds& g,
-                              uint32_t& weight, uint32_t end) {
+                              uint32_t& weight, uint32_t end, int8_t* dna, uint8_t* tags) {
     const size_t q = at;
     const WalkedBlock block(g, weight, end);
     const int32_t* states = window.States + q;
     uint64_t open = block.Open;
+    uint64_t kept = 0;
     int32_t i = 0;
     for (;;) {
         const int32_t first = int32_t(q) - i;  // the state of lane 0
@@ -414,17 +479,31 @@ AMBREL_AVX2 void WalkKeptAvx2(const StateWindow& window, size_t& at, const GeneB
                                 block.Bounds[__builtin_ctzll(hits)])
             hits &= hits - 1;
         if (hits == 0) break;
+        if constexpr (kStore) kept |= hits & (~hits + 1);
         open &= ~(hits ^ (hits - 1));
         ++i;
     }
+    if constexpr (kStore)
+        RedrawAroundKept(states, kept, block.Weights, weight + 64 <= uint32_t(kDnaSize),
+                         dna + weight, tags + weight);
     weight += block.Weights;
     at = q + 2 * size_t(block.Weights) - size_t(i);
+}
+
+// One block of a mixed run, walked the way its bounds chose.
+template <bool kStore>
+AMBREL_AVX2 void WalkBlock(const StateWindow& window, size_t& at, const GeneBounds& g,
+                           uint32_t& weight, uint32_t end, int8_t* dna, uint8_t* tags) {
+    if (g.WalkKept[weight] >= (kStore ? kKeptForCopy : kKeptForCount))
+        WalkKeptAvx2<kStore>(window, at, g, weight, end, dna, tags);
+    else
+        WalkBlockAvx2<kStore>(window.States, window.Tops, at, g, weight, end, dna, tags);
 }
 
 // The same draws from one run of states side by side. The window's place is
 // kept in locals: the weights' byte stores could alias the window's own.
 AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) {
-    StateWindow window(rng.Seed, false);
+    StateWindow window(rng.Seed, g.AnyWalkKept);
     size_t at = 0;
     for (const GeneBounds::Run& run : g.Runs) {
         if (run.Always) {
@@ -442,7 +521,7 @@ AMBREL_AVX2 void MutateWithWalk(Rng& rng, const GeneBounds& g, int8_t* dna, uint
         }
         for (uint32_t w = run.Begin; w < run.End;) {
             at = window.Slide(at);
-            WalkBlockAvx2<true>(window.States, window.Tops, at, g, w, run.End, dna, tags);
+            WalkBlock<true>(window, at, g, w, run.End, dna, tags);
         }
     }
     rng.Seed = window.Taken(at);
@@ -462,11 +541,7 @@ AMBREL_AVX2 void CountWithWalk(Rng& rng, const GeneBounds& g) {
         size_t at = 0;
         for (uint32_t w = run.Begin; w < run.End;) {
             at = window.Slide(at);
-            if (g.WalkKept[w])
-                WalkKeptAvx2(window, at, g, w, run.End);
-            else
-                WalkBlockAvx2<false>(window.States, window.Tops, at, g, w, run.End, nullptr,
-                                     nullptr);
+            WalkBlock<false>(window, at, g, w, run.End, nullptr, nullptr);
         }
         seed = window.Taken(at);
     }

@@ -13,6 +13,7 @@
 #include "heredity/Creation.h"
 #include "heredity/DrawBlock.h"
 #include "heredity/Generation.h"
+#include "heredity/RedrawBlocks.h"
 
 namespace ambrel {
 namespace {
@@ -290,46 +291,6 @@ AMBREL_AVX2 inline uint64_t AtMost64Avx2(const int32_t* s, __m256i b) {
     return ~above;
 }
 
-// For each byte of a mask, the shuffle that gathers the bytes under its set
-// bits to the front; 0x80 (zero) fills the rest.
-struct GatherTable {
-    alignas(16) uint8_t Picks[256][8];
-    constexpr GatherTable() : Picks() {
-        for (int m = 0; m < 256; ++m) {
-            int n = 0;
-            for (int b = 0; b < 8; ++b)
-                if (m >> b & 1) Picks[m][n++] = uint8_t(b);
-            for (; n < 8; ++n) Picks[m][n] = 0x80;
-        }
-    }
-};
-constexpr GatherTable kGather;
-
-// The bytes of from[0..63] under the set bits of mask, in order, to the front
-// of to[0..71]; the bytes after them up to to[63] are zero.
-AMBREL_AVX2 inline void GatherBytes(const uint8_t* from, uint64_t mask, uint8_t* to) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_setzero_si256());
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), _mm256_setzero_si256());
-    size_t at = 0;
-    for (int g = 0; g < 8; ++g) {
-        const auto m = unsigned(mask >> (8 * g)) & 0xFFu;
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 8 * g));
-        const __m128i pick = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGather.Picks[m]));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_shuffle_epi8(bytes, pick));
-        at += size_t(__builtin_popcount(m));
-    }
-}
-
-// Eight draws of Random(251) - 125 from eight flipped states, as words.
-AMBREL_AVX2 inline __m256i FreshWeights8(const int32_t* s) {
-    const __m256i range = _mm256_set1_epi32(251);
-    const __m256i raw = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
-                                         _mm256_set1_epi32(int32_t(0x80000000u)));
-    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(raw, range), 32);
-    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(raw, 32), range);
-    return _mm256_sub_epi32(_mm256_blend_epi32(even, odd, 0xAA), _mm256_set1_epi32(125));
-}
-
 // A block of MutateAtBoundAvx2 whose tests mostly pass, written whole: the
 // draws of all 64 redraw states, and the passing tests as bytes, are
 // gathered to their weights by the tests mask, and blended into the child.
@@ -338,39 +299,13 @@ AMBREL_AVX2 void RedrawDenseBlock(const int32_t* block, uint64_t pass, uint64_t 
                                   uint8_t* tags, uint8_t freshTag) {
     alignas(32) uint8_t fresh[64];
     alignas(32) uint8_t passes[64];
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    for (int half = 0; half < 2; ++half) {
-        const int32_t* s = block + 1 + 32 * half;  // each test's redraw is the state after it
-        const __m256i words =
-            _mm256_packs_epi16(_mm256_packs_epi32(FreshWeights8(s), FreshWeights8(s + 8)),
-                               _mm256_packs_epi32(FreshWeights8(s + 16), FreshWeights8(s + 24)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(fresh + 32 * half),
-                           _mm256_permutevar8x32_epi32(words, order));
-    }
-    // Bit k of the mask to byte k: each byte takes its mask byte, then tests its bit.
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
-                                            2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-    const __m256i bits = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
-    for (int half = 0; half < 2; ++half) {
-        const __m256i m =
-            _mm256_shuffle_epi8(_mm256_set1_epi32(int32_t(uint32_t(pass >> (32 * half)))), spread);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(passes + 32 * half),
-                           _mm256_cmpeq_epi8(_mm256_and_si256(m, bits), bits));
-    }
+    FreshWeights(block + 1, 2, fresh);  // each test's redraw is the state after it
+    BitsToBytes(pass, passes);
     alignas(32) uint8_t weights[72];
     alignas(32) uint8_t mutates[72];
     GatherBytes(fresh, tests, weights);
     GatherBytes(passes, tests, mutates);
-    const __m256i tag = _mm256_set1_epi8(int8_t(freshTag));
-    for (int half = 0; half < 2; ++half) {
-        auto* d = reinterpret_cast<__m256i*>(dna + 32 * half);
-        auto* t = reinterpret_cast<__m256i*>(tags + 32 * half);
-        const __m256i take =
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(mutates + 32 * half));
-        const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights + 32 * half));
-        _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), w, take));
-        _mm256_storeu_si256(t, _mm256_blendv_epi8(_mm256_loadu_si256(t), tag, take));
-    }
+    BlendWeights(weights, mutates, dna, tags, freshTag);
 }
 
 // Blocks with at least this many redraws are written whole.
