@@ -398,33 +398,35 @@ AMBREL_AVX2 inline uint64_t MaybeKept64(const int8_t* sTop, const __m256i bTop[2
     return ~below;
 }
 
+// Bits [from, to) of the two words set where their distance from from is
+// even.
+void SetEverySecond(uint64_t (&words)[2], uint32_t from, uint32_t to) {
+    const uint64_t pattern = (from & 1) ? 0xAAAAAAAAAAAAAAAAull : 0x5555555555555555ull;
+    for (uint32_t w = 0; w < 2; ++w) {
+        const uint32_t lo = std::max(from, 64 * w);
+        const uint32_t hi = std::min(to, 64 * w + 64);
+        if (lo >= hi) continue;
+        const uint64_t span = hi - lo == 64 ? ~uint64_t(0) : (uint64_t(1) << (hi - lo)) - 1;
+        words[w] |= pattern & (span << (lo - 64 * w));
+    }
+}
+
 // The test states of a block of n weights from its first state, given the
 // weights its draws keep: a kept weight's test takes one state, a mutating
-// weight's two (its test, then its redraw).
-AMBREL_AVX2 unsigned __int128 TestStates(uint64_t kept, uint32_t n) {
-    constexpr uint64_t kEvery2nd = 0x5555555555555555ull;
-    const unsigned __int128 alternate = (unsigned __int128)kEvery2nd << 64 | kEvery2nd;
-    unsigned __int128 tests = 0;
+// weight's two (its test, then its redraw). Bit t of words[t / 64].
+void TestStates(uint64_t kept, uint32_t n, uint64_t (&tests)[2]) {
+    tests[0] = tests[1] = 0;
     uint32_t state = 0;
     uint32_t lane = 0;
-    // Lanes lane..k-1 mutate: tests on every second state from state.
-    const auto mutating = [&](uint32_t k) {
-        const uint32_t states = 2 * (k - lane);
-        if (states == 0) return;
-        const unsigned __int128 low =
-            states >= 128 ? ~(unsigned __int128)0 : ((unsigned __int128)1 << states) - 1;
-        tests |= (alternate & low) << state;
-        state += states;
-    };
     for (; kept != 0; kept &= kept - 1) {
         const auto k = uint32_t(__builtin_ctzll(kept));
-        mutating(k);
-        tests |= (unsigned __int128)1 << state;
+        SetEverySecond(tests, state, state + 2 * (k - lane));  // lanes lane..k-1 mutate
+        state += 2 * (k - lane);
+        tests[state / 64] |= uint64_t(1) << (state % 64);
         ++state;
         lane = k + 1;
     }
-    mutating(n);
-    return tests;
+    SetEverySecond(tests, state, state + 2 * (n - lane));
 }
 
 // The mutating weights of a kept walk's block written whole: the draws of
@@ -433,13 +435,13 @@ AMBREL_AVX2 unsigned __int128 TestStates(uint64_t kept, uint32_t n) {
 // tags hold 64 bytes from dna and tags on.
 AMBREL_AVX2 void RedrawAroundKept(const int32_t* states, uint64_t kept, uint32_t n, bool whole,
                                   int8_t* dna, uint8_t* tags) {
-    const unsigned __int128 tests = TestStates(kept, n);
+    uint64_t tests[2];
+    TestStates(kept, n, tests);
     alignas(32) uint8_t fresh[128];
     FreshWeights(states + 1, 4, fresh);  // a test's redraw is the state after it
     alignas(32) uint8_t weights[144];
-    const auto low = uint64_t(tests);
-    GatherBytes(fresh, low, weights);
-    GatherBytes(fresh + 64, uint64_t(tests >> 64), weights + __builtin_popcountll(low));
+    GatherBytes(fresh, tests[0], weights);
+    GatherBytes(fresh + 64, tests[1], weights + __builtin_popcountll(tests[0]));
     const uint64_t mutates = ~kept & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
     if (whole) {
         alignas(32) uint8_t take[64];

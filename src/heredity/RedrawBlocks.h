@@ -83,7 +83,7 @@ AMBREL_REDRAW_AVX2 inline void BitsToBytes(uint64_t mask, uint8_t* to) {
 // dna[k] = weights[k] and tags[k] = freshTag where take[k] is 0xFF, for k in
 // 0..63; the other bytes are written back as they were.
 AMBREL_REDRAW_AVX2 inline void BlendWeights(const uint8_t* weights, const uint8_t* take,
-                                           int8_t* dna, uint8_t* tags, uint8_t freshTag) {
+                                            int8_t* dna, uint8_t* tags, uint8_t freshTag) {
     const __m256i tag = _mm256_set1_epi8(int8_t(freshTag));
     for (int half = 0; half < 2; ++half) {
         auto* d = reinterpret_cast<__m256i*>(dna + 32 * half);
