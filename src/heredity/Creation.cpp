@@ -413,7 +413,7 @@ void SetEverySecond(uint64_t (&words)[2], uint32_t from, uint32_t to) {
 
 // The test states of a block of n weights from its first state, given the
 // weights its draws keep: a kept weight's test takes one state, a mutating
-// weight's two (its test, then its redraw). Bit t of words[t / 64].
+// weight's two (its test, then its redraw). Bit t of tests[t / 64].
 void TestStates(uint64_t kept, uint32_t n, uint64_t (&tests)[2]) {
     tests[0] = tests[1] = 0;
     uint32_t state = 0;
