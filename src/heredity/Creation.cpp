@@ -237,18 +237,22 @@ void MutateWithBlock(Rng& rng, const GeneBounds& g, int8_t* dna, uint8_t* tags) 
 // Built without AVX2 flags: runs only after the CPU check.
 #define AMBREL_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 
-// Bit k set when the top byte of state s[k] is at most that of its bound:
-// every state at most its bound (a mutation), and the few others whose top
-// byte equals the bound's. States and bounds come with the top bit flipped,
-// so signed compares order them as unsigned words.
-AMBREL_AVX2 inline uint64_t MaybeMutating64(const int8_t* sTop, const __m256i bTop[2]) {
-    uint64_t above = 0;
+// Bit k set when the top byte of state s[k] is at most that of its bound
+// (kKept false): every state at most its bound (a mutation), and the few
+// others whose top byte equals the bound's. With kKept, at least: every
+// state above its bound (a kept weight), and again the equal ones. States
+// and bounds come with the top bit flipped, so signed compares order them
+// as unsigned words.
+template <bool kKept>
+AMBREL_AVX2 inline uint64_t MaybeTops64(const int8_t* sTop, const __m256i bTop[2]) {
+    uint64_t beyond = 0;  // the states on the other side of their bound's top byte
     for (int v = 0; v < 2; ++v) {
         const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sTop + 32 * v));
-        above |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(top, bTop[v]))))
-                 << (32 * v);
+        const __m256i other =
+            kKept ? _mm256_cmpgt_epi8(bTop[v], top) : _mm256_cmpgt_epi8(top, bTop[v]);
+        beyond |= uint64_t(uint32_t(_mm256_movemask_epi8(other))) << (32 * v);
     }
-    return ~above;
+    return ~beyond;
 }
 
 // What both walks of a block of up to 64 weights from weight w read first:
@@ -291,7 +295,7 @@ AMBREL_AVX2 void WalkBlockAvx2(const int32_t* states, const int8_t* tops, size_t
     uint64_t open = block.Open;  // weights not yet tested
     uint32_t j = 0;
     for (;;) {
-        uint64_t hits = MaybeMutating64(tops + q + j, bTop) & open;
+        uint64_t hits = MaybeTops64<false>(tops + q + j, bTop) & open;
         while (hits != 0 &&
                states[q + j + uint32_t(__builtin_ctzll(hits))] > bounds[__builtin_ctzll(hits)])
             hits &= hits - 1;
@@ -385,19 +389,6 @@ struct StateWindow {
     uint32_t Taken(size_t at) const { return uint32_t(States[at - 1]) ^ kTopBit; }
 };
 
-// Bit k set unless the top byte of state s[k] is below that of its bound:
-// every state above its bound (a kept weight), and the few others whose top
-// byte equals the bound's.
-AMBREL_AVX2 inline uint64_t MaybeKept64(const int8_t* sTop, const __m256i bTop[2]) {
-    uint64_t below = 0;
-    for (int v = 0; v < 2; ++v) {
-        const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sTop + 32 * v));
-        below |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(bTop[v], top))))
-                 << (32 * v);
-    }
-    return ~below;
-}
-
 // Bits [from, to) of the two words set where their distance from from is
 // even.
 void SetEverySecond(uint64_t (&words)[2], uint32_t from, uint32_t to) {
@@ -476,7 +467,7 @@ AMBREL_AVX2 void WalkKeptAvx2(const StateWindow& window, size_t& at, const GeneB
         const int32_t first = int32_t(q) - i;  // the state of lane 0
         const int8_t* tops =
             ((first & 1) ? window.Odd : window.Even) + StateWindow::kFront + (first >> 1);
-        uint64_t hits = MaybeKept64(tops, block.TopBounds) & open;
+        uint64_t hits = MaybeTops64<true>(tops, block.TopBounds) & open;
         while (hits != 0 && states[2 * int32_t(__builtin_ctzll(hits)) - i] <=
                                 block.Bounds[__builtin_ctzll(hits)])
             hits &= hits - 1;

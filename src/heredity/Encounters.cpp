@@ -343,20 +343,17 @@ AMBREL_AVX2 void MutateAtBoundAvx2(Rng& rng, uint32_t bound, int8_t* dna, uint8_
         if (__builtin_popcountll(redraws) >= kDenseBlockRedraws &&
             weight + 64 <= uint32_t(kDnaSize)) {
             RedrawDenseBlock(states + at, pass, tests, dna + weight, tags + weight, freshTag);
-            weight += uint32_t(__builtin_popcountll(tests));
-            firstIsRedraw = used == 64 && (redraws >> 63) != 0;
-            at += used;
-            continue;
-        }
-        uint32_t index = weight - (firstIsRedraw ? 1u : 0u);  // as in MutateAtBoundBody
-        for (uint64_t hits = redraws; hits != 0; hits &= hits - 1, --index) {
-            const auto q = uint32_t(__builtin_ctzll(hits));
-            const uint32_t redraw = uint32_t(states[at + q + 1]) ^ kTopBit;
-            dna[index + q] = int8_t(int32_t((uint64_t(redraw) * 251u) >> 32) - 125);
-            tags[index + q] = freshTag;
+        } else {
+            uint32_t index = weight - (firstIsRedraw ? 1u : 0u);  // as in MutateAtBoundBody
+            for (uint64_t hits = redraws; hits != 0; hits &= hits - 1, --index) {
+                const auto q = uint32_t(__builtin_ctzll(hits));
+                const uint32_t redraw = uint32_t(states[at + q + 1]) ^ kTopBit;
+                dna[index + q] = int8_t(int32_t((uint64_t(redraw) * 251u) >> 32) - 125);
+                tags[index + q] = freshTag;
+            }
         }
         weight += uint32_t(__builtin_popcountll(tests));
-        firstIsRedraw = used == 64 && ((pass & tests) >> 63) != 0;
+        firstIsRedraw = used == 64 && (redraws >> 63) != 0;
         at += used;
     }
     if (at > 0) rng.Seed = uint32_t(states[at - 1]) ^ kTopBit;
