@@ -9,29 +9,6 @@
 namespace ambrel {
 namespace {
 
-// Neurons First..First+Count-1 into Effectors and, when asked, into
-// Receptors too; returns the sum of |S|. Fixed counts keep the copies inline.
-template <int First, int Count>
-int64_t RunNeurons(Creature& c, NeuronsFn neurons, bool intoReceptors) {
-    // Copied on from this buffer, not from Effectors: reading back bytes just
-    // stored in pieces would stall the load.
-    int8_t out[Count];
-    const int64_t load = neurons(c.Receptors, c.Dna + First, Count, out);
-    std::memcpy(c.Effectors + First, out, Count);
-    if (intoReceptors) std::memcpy(c.Receptors + First, out, Count);
-    return load;
-}
-
-// Every memory pass reads the same receptors and so yields the same outputs:
-// one pass computes them, and each pass counts in the load. The memory
-// receptors then take the outputs; false when no pass ran.
-bool RunMemoryPasses(World& world, Creature& c, NeuronsFn neurons) {
-    const Settings& set = world.Params;
-    if (!set.MemOn || set.MemSteps <= 0) return false;
-    world.BrainLoad += int64_t(set.MemSteps) * RunNeurons<0, kMemoryCount>(c, neurons, true);
-    return true;
-}
-
 // Records of about 2 MB: below this the whole store stays in the caches.
 constexpr int32_t kPrefetchFrom = 256;
 
@@ -92,9 +69,14 @@ void EvaluateBrain(World& world, Creature& c, const NeuronKernel& kernel) {
         PrefetchWeights(c);
     }
     RefreshReceptors(world, c);
-    const NeuronsFn neurons = world.Params.Sigm ? kernel.SigmoidNeurons : kernel.LinearNeurons;
-    if (!RunMemoryPasses(world, c, neurons)) std::memcpy(c.Receptors, c.Effectors, kMemoryCount);
-    world.BrainLoad += RunNeurons<kMemoryCount, kDnaRows - kMemoryCount>(c, neurons, false);
+    // Every memory pass reads the same receptors and so yields the same
+    // outputs: one pass computes them, and each pass counts in the load.
+    // Without passes the memory receptors take the memory outputs as they are.
+    const Settings& set = world.Params;
+    const int64_t passes = set.MemOn && set.MemSteps > 0 ? set.MemSteps : 0;
+    if (passes == 0) std::memcpy(c.Receptors, c.Effectors, kMemoryCount);
+    const BrainFn brain = set.Sigm ? kernel.SigmoidBrain : kernel.LinearBrain;
+    world.BrainLoad += brain(c.Receptors, c.Dna, passes, c.Effectors);
     ChargeAndMove(world, c, ComputeStep(world, c));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "world/Slots.h"
 
@@ -50,12 +51,30 @@ int64_t PlainNeurons(const int8_t* receptors, const int8_t (*rows)[kDnaCols], in
     return load;
 }
 
+template <NeuronsFn Neurons>
+int64_t PlainBrain(int8_t* receptors, const int8_t (*rows)[kDnaCols], int64_t passes,
+                   int8_t* effectors) {
+    int64_t load = 0;
+    if (passes > 0) {
+        int8_t memory[kMemoryCount];
+        load = passes * Neurons(receptors, rows, kMemoryCount, memory);
+        std::memcpy(effectors, memory, kMemoryCount);
+        std::memcpy(receptors, memory, kMemoryCount);
+    }
+    int8_t rest[kDnaRows - kMemoryCount];
+    load += Neurons(receptors, rows + kMemoryCount, kDnaRows - kMemoryCount, rest);
+    std::memcpy(effectors + kMemoryCount, rest, sizeof rest);
+    return load;
+}
+
 const NeuronKernel kPlain{"plain",
                           PlainLinear,
                           PlainSigmoid,
                           PlainOutputs,
                           PlainNeurons<PlainLinear>,
-                          PlainNeurons<PlainSigmoid>};
+                          PlainNeurons<PlainSigmoid>,
+                          PlainBrain<PlainNeurons<PlainLinear>>,
+                          PlainBrain<PlainNeurons<PlainSigmoid>>};
 
 }  // namespace
 

@@ -18,6 +18,13 @@ using NeuronOutputsFn = int64_t (*)(const int32_t* sums, int count, int8_t* out)
 using NeuronsFn = int64_t (*)(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
                               int8_t* out);
 
+// A whole brain's neurons, written into the record. With passes > 0 the
+// memory neurons 0..20 come first, into effectors and receptors 0..20, their
+// load counted passes times; then neurons 21..36 into effectors 21..36 from
+// the receptors as they then stand. Returns the load.
+using BrainFn = int64_t (*)(int8_t* receptors, const int8_t (*rows)[kDnaCols], int64_t passes,
+                            int8_t* effectors);
+
 struct NeuronKernel {
     const char* Name;
     NeuronSumsFn Linear;      // term w * x
@@ -25,6 +32,8 @@ struct NeuronKernel {
     NeuronOutputsFn Outputs;  // the step after the sums
     NeuronsFn LinearNeurons;  // Linear, then Outputs
     NeuronsFn SigmoidNeurons;
+    BrainFn LinearBrain;  // LinearNeurons over the memory rows, then the rest
+    BrainFn SigmoidBrain;
 };
 
 // The plain loops: the fallback and the reference every other kernel must

@@ -128,25 +128,44 @@ struct SumsSink {
     AMBREL_AVX2 void One(int r, int32_t v) { Sums[r] = v; }
 };
 
+// Four outputs, clamped, still as 32-bit lanes.
+AMBREL_AVX2 inline __m128i ClampedOutputs(__m128i sums) {
+    return _mm_max_epi32(_mm_min_epi32(DivideBy896(sums), _mm_set1_epi32(kNeuronLimit)),
+                         _mm_set1_epi32(-kNeuronLimit));
+}
+
 // The outputs straight from the registers: the sums never go through memory,
 // whose reloads would wait on the stores. The load fits in 32 bits for up to
-// 500 rows of sums below 2^22.
+// 500 rows of sums below 2^22. The memory neurons' sink also writes each
+// output into the receptors and keeps its lanes, four a slot, for the
+// inputs of the rows after them.
+template <bool kMemory>
 struct OutputsSink {
     int8_t* Out;
+    int8_t* Receptors = nullptr;
+    __m128i* Kept = nullptr;
     __m128i Load = _mm_setzero_si128();
     int64_t LoadOfOnes = 0;
 
     AMBREL_AVX2 void Four(int r, __m128i v) {
         Load = _mm_add_epi32(Load, _mm_abs_epi32(v));
-        const __m128i q = _mm_max_epi32(_mm_min_epi32(DivideBy896(v), _mm_set1_epi32(kNeuronLimit)),
-                                        _mm_set1_epi32(-kNeuronLimit));
+        const __m128i q = ClampedOutputs(v);
         const __m128i words = _mm_packs_epi32(q, q);
         const int four = _mm_cvtsi128_si32(_mm_packs_epi16(words, words));
         std::memcpy(Out + r, &four, 4);
+        if constexpr (kMemory) {
+            std::memcpy(Receptors + r, &four, 4);
+            Kept[r / 4] = q;
+        }
     }
     AMBREL_AVX2 void One(int r, int32_t v) {
         LoadOfOnes += v < 0 ? -int64_t(v) : int64_t(v);
-        Out[r] = static_cast<int8_t>(std::clamp(v / 896, -kNeuronLimit, kNeuronLimit));
+        const int32_t q = std::clamp(v / 896, -kNeuronLimit, kNeuronLimit);
+        Out[r] = static_cast<int8_t>(q);
+        if constexpr (kMemory) {
+            Receptors[r] = static_cast<int8_t>(q);
+            Kept[r / 4] = _mm_set1_epi32(q);
+        }
     }
     AMBREL_AVX2 int64_t Total() const {
         __m128i t = _mm_hadd_epi32(Load, Load);
@@ -154,6 +173,23 @@ struct OutputsSink {
         return int64_t(_mm_cvtsi128_si32(t)) + LoadOfOnes;
     }
 };
+
+// The memory neurons' outputs become receptors 0..20 in the loaded inputs:
+// runs 0 and 1, without reading back the bytes just stored.
+static_assert(kMemoryCount == 21, "the memory outputs fill run 0 and five words of run 1");
+AMBREL_AVX2 inline void TakeMemoryOutputs(const __m128i (&kept)[6], Inputs& in, bool withAbs) {
+    const __m128i first = _mm_packs_epi32(kept[0], kept[1]);
+    const __m128i second = _mm_packs_epi32(kept[2], kept[3]);
+    const __m128i third = _mm_packs_epi32(kept[4], kept[5]);  // outputs 16..20, then 20 again
+    in.X[0] = _mm256_set_m128i(second, first);
+    in.X[1] = _mm256_inserti128_si256(
+        in.X[1], _mm_blend_epi16(_mm256_castsi256_si128(in.X[1]), third, 0x1F), 0);
+    in.Live &= ~3u;
+    for (int i = 0; i < 2; ++i) {
+        if (withAbs) in.AbsX[i] = _mm256_abs_epi16(in.X[i]);
+        in.Live |= unsigned(!_mm256_testz_si256(in.X[i], in.X[i])) << i;
+    }
+}
 
 AMBREL_AVX2 void Avx2Linear(const int8_t* receptors, const int8_t (*rows)[kDnaCols], int rowCount,
                             int32_t* sums) {
@@ -173,7 +209,7 @@ AMBREL_AVX2 void Avx2Sigmoid(const int8_t* receptors, const int8_t (*rows)[kDnaC
 
 // The second stage alone, four sums at a time and the rest one by one.
 AMBREL_AVX2 int64_t Avx2Outputs(const int32_t* sums, int count, int8_t* out) {
-    OutputsSink sink{out};
+    OutputsSink<false> sink{out};
     int r = 0;
     for (; r + 4 <= count; r += 4)
         sink.Four(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + r)));
@@ -185,7 +221,7 @@ AMBREL_AVX2 int64_t Avx2LinearNeurons(const int8_t* receptors, const int8_t (*ro
                                       int rowCount, int8_t* out) {
     Inputs in;
     LoadInputs(receptors, in, false);
-    OutputsSink sink{out};
+    OutputsSink<false> sink{out};
     SumRows<LinearRun>(in, rows, rowCount, sink);
     return sink.Total();
 }
@@ -194,13 +230,39 @@ AMBREL_AVX2 int64_t Avx2SigmoidNeurons(const int8_t* receptors, const int8_t (*r
                                        int rowCount, int8_t* out) {
     Inputs in;
     LoadInputs(receptors, in, true);
-    OutputsSink sink{out};
+    OutputsSink<false> sink{out};
     SumRows<SigmoidRun>(in, rows, rowCount, sink);
     return sink.Total();
 }
 
-const NeuronKernel kAvx2{"avx2",      Avx2Linear,        Avx2Sigmoid,
-                         Avx2Outputs, Avx2LinearNeurons, Avx2SigmoidNeurons};
+// The memory rows and the rest in one call: the rest reads the memory
+// outputs from registers, and every output goes straight into the record.
+template <__m256i (*Run)(const int8_t*, const Inputs&, int), bool kSigm>
+AMBREL_AVX2 int64_t Avx2Brain(int8_t* receptors, const int8_t (*rows)[kDnaCols], int64_t passes,
+                              int8_t* effectors) {
+    Inputs in;
+    LoadInputs(receptors, in, kSigm);
+    int64_t load = 0;
+    if (passes > 0) {
+        __m128i kept[6];
+        OutputsSink<true> memory{effectors, receptors, kept};
+        SumRows<Run>(in, rows, kMemoryCount, memory);
+        load = passes * memory.Total();
+        TakeMemoryOutputs(kept, in, kSigm);
+    }
+    OutputsSink<false> rest{effectors + kMemoryCount};
+    SumRows<Run>(in, rows + kMemoryCount, kDnaRows - kMemoryCount, rest);
+    return load + rest.Total();
+}
+
+const NeuronKernel kAvx2{"avx2",
+                         Avx2Linear,
+                         Avx2Sigmoid,
+                         Avx2Outputs,
+                         Avx2LinearNeurons,
+                         Avx2SigmoidNeurons,
+                         Avx2Brain<LinearRun, false>,
+                         Avx2Brain<SigmoidRun, true>};
 
 }  // namespace
 

@@ -73,6 +73,7 @@ bool QtImageDecoder::DecodeBytes(const uint8_t* data, size_t size, const std::st
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     reader.setAutoTransform(false);
+    reader.setAutoDetectImageFormat(false);
     if (QImageReader::allocationLimit() != 0 &&
         QImageReader::allocationLimit() < kAllocationLimitMb)
         QImageReader::setAllocationLimit(kAllocationLimitMb);

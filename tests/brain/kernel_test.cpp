@@ -48,6 +48,30 @@ void ExpectSameSums(const NeuronKernel& fast, const int8_t* receptors, const Row
     }
 }
 
+// A whole brain in one call against the plain one: the receptors after the
+// memory rows, every effector and the load, without memory passes, with one
+// and with the most.
+void ExpectSameBrain(const NeuronKernel& fast, const int8_t* receptors, const Rows* rows,
+                     const std::string& what) {
+    for (const bool sigm : {false, true})
+        for (const int64_t passes : {0, 1, 256}) {
+            int8_t wantIn[kReceptorCount], gotIn[kReceptorCount];
+            int8_t wantOut[kEffectorCount], gotOut[kEffectorCount];
+            std::memcpy(wantIn, receptors, kReceptorCount);
+            std::memcpy(gotIn, receptors, kReceptorCount);
+            std::memset(wantOut, 0x5A, sizeof wantOut);
+            std::memset(gotOut, 0x5A, sizeof gotOut);
+            const BrainFn plain = sigm ? PlainKernel().SigmoidBrain : PlainKernel().LinearBrain;
+            const BrainFn kernel = sigm ? fast.SigmoidBrain : fast.LinearBrain;
+            const std::string where =
+                what + ", Sigm " + std::to_string(sigm) + ", passes " + std::to_string(passes);
+            ASSERT_EQ(kernel(gotIn, rows, passes, gotOut), plain(wantIn, rows, passes, wantOut))
+                << where;
+            ASSERT_EQ(0, std::memcmp(gotIn, wantIn, sizeof wantIn)) << where;
+            ASSERT_EQ(0, std::memcmp(gotOut, wantOut, sizeof wantOut)) << where;
+        }
+}
+
 TEST(Kernel, EveryWeightAndReceptorPair) {
     const NeuronKernel* fast = Avx2Kernel();
     if (!fast) GTEST_SKIP() << "no AVX2 on this CPU";
@@ -95,6 +119,7 @@ TEST(Kernel, ExtremeAndMixedVectors) {
         for (int r = 0; r < kDnaRows; ++r)
             for (int c = 0; c < kDnaCols; ++c) rows[r][c] = p.weight(r, c);
         ExpectSameSums(*fast, receptors, rows, kDnaRows, p.name);
+        ExpectSameBrain(*fast, receptors, rows, p.name);
     }
 }
 
@@ -123,6 +148,7 @@ TEST(Kernel, EveryChoiceOfZeroRuns) {
             const std::string what =
                 "live runs " + std::to_string(live) + (single ? ", single" : ", full");
             ExpectSameSums(*fast, receptors, rows, kDnaRows, what.c_str());
+            ExpectSameBrain(*fast, receptors, rows, what);
         }
 }
 
