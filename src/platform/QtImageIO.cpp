@@ -73,6 +73,8 @@ bool QtImageDecoder::DecodeBytes(const uint8_t* data, size_t size, const std::st
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     reader.setAutoTransform(false);
+    // The format is known: asking every image plugin about it would load them
+    // all, a few milliseconds at each start.
     reader.setAutoDetectImageFormat(false);
     if (QImageReader::allocationLimit() != 0 &&
         QImageReader::allocationLimit() < kAllocationLimitMb)
