@@ -81,14 +81,37 @@ AMBREL_AVX2 inline __m128i HorizontalSum4(__m256i a, __m256i b, __m256i c, __m25
     return _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
 }
 
-// Four rows side by side keep the multipliers busy; the rest one by one. A
-// run's test goes the same way for every row of a call, so its branch is
-// predicted and a dead run costs next to nothing.
+// The eight rows' totals in one vector: fewer steps a row than two fours.
+AMBREL_AVX2 inline __m256i HorizontalSum8(const __m256i (&a)[8]) {
+    const __m256i low =
+        _mm256_hadd_epi32(_mm256_hadd_epi32(a[0], a[1]), _mm256_hadd_epi32(a[2], a[3]));
+    const __m256i high =
+        _mm256_hadd_epi32(_mm256_hadd_epi32(a[4], a[5]), _mm256_hadd_epi32(a[6], a[7]));
+    return _mm256_add_epi32(_mm256_permute2x128_si256(low, high, 0x20),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+}
+
+// Rows side by side keep the multipliers busy: eight at a time for the plain
+// terms, four for Sigm's longer ones (whose temporaries eight would spill),
+// the rest one by one. A run's test goes the same way for every row of a
+// call, so its branch is predicted and a dead run costs next to nothing.
 template <__m256i (*Run)(const int8_t*, const Inputs&, int), typename Sink>
 AMBREL_AVX2 inline void SumRows(const Inputs& in, const int8_t (*rows)[kDnaCols], int rowCount,
                                 Sink& sink) {
     const unsigned live = in.Live;
     int r = 0;
+    if constexpr (Run == LinearRun)
+        for (; r + 8 <= rowCount; r += 8) {
+            __m256i a[8];
+            for (auto& sum : a) sum = _mm256_setzero_si256();
+#pragma GCC unroll 7
+            for (int i = 0; i < kRuns; ++i) {
+                if (!(live >> i & 1u)) continue;
+#pragma GCC unroll 8
+                for (int k = 0; k < 8; ++k) a[k] = _mm256_add_epi32(a[k], Run(rows[r + k], in, i));
+            }
+            sink.Eight(r, HorizontalSum8(a));
+        }
     for (; r + 4 <= rowCount; r += 4) {
         __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
 #pragma GCC unroll 7
@@ -118,20 +141,31 @@ AMBREL_AVX2 inline __m128i DivideBy896(__m128i s) {
     const __m128 reciprocal = _mm_set1_ps(0x1.24924ap-10f);
     return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(s), reciprocal));
 }
+AMBREL_AVX2 inline __m256i DivideBy896(__m256i s) {
+    const __m256 reciprocal = _mm256_set1_ps(0x1.24924ap-10f);
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(s), reciprocal));
+}
 
 // The sums themselves, as the kernel's first stage gives them.
 struct SumsSink {
     int32_t* Sums;
+    AMBREL_AVX2 void Eight(int r, __m256i v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Sums + r), v);
+    }
     AMBREL_AVX2 void Four(int r, __m128i v) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Sums + r), v);
     }
     AMBREL_AVX2 void One(int r, int32_t v) { Sums[r] = v; }
 };
 
-// Four outputs, clamped, still as 32-bit lanes.
+// Four outputs, or eight, clamped, still as 32-bit lanes.
 AMBREL_AVX2 inline __m128i ClampedOutputs(__m128i sums) {
     return _mm_max_epi32(_mm_min_epi32(DivideBy896(sums), _mm_set1_epi32(kNeuronLimit)),
                          _mm_set1_epi32(-kNeuronLimit));
+}
+AMBREL_AVX2 inline __m256i ClampedOutputs(__m256i sums) {
+    return _mm256_max_epi32(_mm256_min_epi32(DivideBy896(sums), _mm256_set1_epi32(kNeuronLimit)),
+                            _mm256_set1_epi32(-kNeuronLimit));
 }
 
 // The outputs straight from the registers: the sums never go through memory,
@@ -147,6 +181,21 @@ struct OutputsSink {
     __m128i Load = _mm_setzero_si128();
     int64_t LoadOfOnes = 0;
 
+    AMBREL_AVX2 void Eight(int r, __m256i v) {
+        const __m256i magnitudes = _mm256_abs_epi32(v);
+        Load = _mm_add_epi32(Load, _mm_add_epi32(_mm256_castsi256_si128(magnitudes),
+                                                 _mm256_extracti128_si256(magnitudes, 1)));
+        const __m256i q = ClampedOutputs(v);
+        const __m128i low = _mm256_castsi256_si128(q), high = _mm256_extracti128_si256(q, 1);
+        const __m128i words = _mm_packs_epi32(low, high);
+        const __m128i bytes = _mm_packs_epi16(words, words);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + r), bytes);
+        if constexpr (kMemory) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(Receptors + r), bytes);
+            Kept[r / 4] = low;
+            Kept[r / 4 + 1] = high;
+        }
+    }
     AMBREL_AVX2 void Four(int r, __m128i v) {
         Load = _mm_add_epi32(Load, _mm_abs_epi32(v));
         const __m128i q = ClampedOutputs(v);
