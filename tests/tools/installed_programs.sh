@@ -24,8 +24,13 @@ video=$(find "$prefix" -name libambrel2-video.so)
 [ -n "$video" ] && [[ "$video" == "$prefix"/lib*/ambrel2/libambrel2-video.so ]] ||
   fail "video library not installed in LIBDIR/ambrel2: '$video'"
 
+# So does the drawing runner, which the runner starts for the window and charts.
+drawing=$(find "$prefix" -name ambrel2-sim-draw)
+[ -n "$drawing" ] && [[ "$drawing" == "$prefix"/lib*/ambrel2/ambrel2-sim-draw ]] && [ -x "$drawing" ] ||
+  fail "drawing runner not installed in LIBDIR/ambrel2: '$drawing'"
+
 # Installed programs are stripped; the build tree keeps its debug information.
-for p in bin/ambrel2 bin/ambrel2-sim "${video#"$prefix"/}"; do
+for p in bin/ambrel2 bin/ambrel2-sim "${video#"$prefix"/}" "${drawing#"$prefix"/}"; do
   if readelf -S "$prefix/$p" | grep -q '\.debug_info'; then fail "$p is not stripped"; fi
 done
 readelf -S "$build/ambrel2-sim" | grep -q '\.debug_info' || fail "the build tree lost its debug information"
@@ -64,6 +69,14 @@ cmp -s "$tmp/empty/bg.raw" "$tmp/with-pictures/bg.raw" || fail "not the installe
   fail "installed runner wrote no video: $(cat "$tmp/empty/err.txt")"
 [ -s "$tmp/empty/v.webm" ] || fail "installed runner wrote an empty video"
 if ldd "$prefix/bin/ambrel2-sim" | grep -E 'libav|libsw'; then fail "the runner links FFmpeg"; fi
+# The installed runner draws the window through the installed drawing runner,
+# and loads no widget or chart library at start itself.
+(cd "$tmp/empty" && "$prefix/bin/ambrel2-sim" --preset boot --run 3 --view w.png 2>err.txt) ||
+  fail "installed runner drew no window: $(cat "$tmp/empty/err.txt")"
+[ -s "$tmp/empty/w.png" ] || fail "installed runner wrote an empty window picture"
+if ldd "$prefix/bin/ambrel2-sim" | grep -E 'libQt6(Widgets|Charts|Svg)'; then
+  fail "the runner links widget or chart libraries"
+fi
 
 version=$("$prefix/bin/ambrel2-sim" --version)
 [ "$("$prefix/bin/ambrel2" --version)" = "ambrel2 ${version#ambrel2-sim }" ] || fail "versions differ"

@@ -324,6 +324,31 @@ TEST(Sim, RendersTheWindowTwice) {
     EXPECT_TRUE(first == ReadFile(fs::path(folder.Path()) / "b.png"));
 }
 
+// The runner leaves drawing to the drawing runner beside it: a copy without
+// one fails with a reason naming where it looked, and runs nothing.
+TEST(Sim, DrawingWithoutTheDrawingRunnerSaysWhereItLooked) {
+    AMBREL_NEEDS_QT();
+    TempFolder folder;
+    const fs::path alone = fs::path(folder.Path()) / "ambrel2-sim";
+    fs::copy_file(AMBREL_SIM_PATH, alone);
+    for (const std::string output : {"--view", "--plot"}) {
+        const std::string line =
+            ProgramLine(folder.Path(), kNoInstalledData, alone.string(),
+                        {"--run", "3", "--dump", "d.json", output, "out.png"}) +
+            " >/dev/null 2>sim.err";
+        const SimResult r =
+            SimOutcome(std::system(line.c_str()), fs::path(folder.Path()) / "sim.err");
+        EXPECT_EQ(r.status, 1) << output;
+        EXPECT_NE(r.err.find("cannot draw the window or charts: the drawing runner could not be "
+                             "started (" +
+                             (fs::path(folder.Path()) / "ambrel2-sim-draw").string() +
+                             ": No such file or directory; "),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "d.json")) << output;
+    }
+}
+
 TEST(Sim, WorkDirHoldsTheEngineFiles) {
     TempFolder cwd, work;
     ASSERT_EQ(RunSimNoData(cwd.Path(), {"--workdir", work.Path(), "--place", "left", "9", "9",

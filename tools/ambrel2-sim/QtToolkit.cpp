@@ -14,7 +14,8 @@ const Toolkit& BuiltToolkit() {
         &decoder, &writer, RenderWindowToPng,
         [](const std::vector<HistorySample>& samples, const std::string& path, std::string& error) {
             return WriteHistoryChart(samples, path, error);
-        }};
+        },
+        nullptr};
     return toolkit;
 }
 

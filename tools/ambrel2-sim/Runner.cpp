@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -203,6 +204,13 @@ const char* PictureOption(OutputKind kind) {
         default:
             return nullptr;
     }
+}
+
+// Whether an output draws the window or a chart.
+bool Draws(const CommandLine& cl) {
+    return std::any_of(cl.Outputs.begin(), cl.Outputs.end(), [](const Output& out) {
+        return out.Kind == OutputKind::View || out.Kind == OutputKind::Plot;
+    });
 }
 
 // What needs a toolkit this build lacks is refused before anything runs,
@@ -486,6 +494,13 @@ int RunSimulator(const std::vector<std::string>& args, const Toolkit& toolkit) {
         if (cl.Actions.empty() && cl.Outputs.empty()) {
             std::fputs(ShortUsageText(), stderr);
             return 2;
+        }
+        if (toolkit.StartDrawingRunner && Draws(cl)) {
+            std::string error;
+            toolkit.StartDrawingRunner(args, error);
+            std::fprintf(stderr, "ambrel2-sim: cannot draw the window or charts: %s\n",
+                         error.c_str());
+            return 1;
         }
         if (!cl.WorkDir.empty()) CheckWorkDir(cl.WorkDir);
         CheckToolkit(cl, toolkit);

@@ -22,6 +22,12 @@ struct Toolkit {
     std::function<bool(const std::vector<HistorySample>&, const std::string& path,
                        std::string& error)>
         WriteChart;
+    // Where the toolkit leaves the drawing to a runner of its own (whose
+    // window libraries this one then never loads): starts that runner in
+    // this process's place with the same arguments. Returns only when it
+    // could not, with the reason.
+    std::function<void(const std::vector<std::string>& args, std::string& error)>
+        StartDrawingRunner;
 };
 
 // The toolkit this build was made with: Qt's, or the empty one.
