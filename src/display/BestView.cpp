@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/NumberText.h"
 #include "core/Random.h"
 #include "display/Views.h"
@@ -67,6 +71,16 @@ void StretchIntoView(const Picture& pic, Picture& view) {
         }
         const uint32_t* source = pic.Row(y / 2);
         int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, each written twice.
+        for (; x + 8 <= width; x += 8) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x / 2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x),
+                             _mm_unpacklo_epi32(four, four));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x + 4),
+                             _mm_unpackhi_epi32(four, four));
+        }
+#endif
         for (; x + 1 < width; x += 2) target[x] = target[x + 1] = source[x / 2];
         if (x < width) target[x] = source[x / 2];
     }
