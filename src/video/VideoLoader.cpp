@@ -7,6 +7,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/ProgramFiles.h"
+
 namespace ambrel {
 namespace {
 
@@ -74,14 +76,7 @@ const video_module::Table* Load(const std::vector<std::string>& candidates, std:
 }  // namespace
 
 std::vector<std::string> VideoModuleCandidates() {
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const fs::path folder = program.parent_path();
-    return {(folder / AMBREL_VIDEO_MODULE_FILE).string(),
-            (folder / AMBREL_VIDEO_MODULE_FROM_BIN / AMBREL_VIDEO_MODULE_FILE)
-                .lexically_normal()
-                .string()};
+    return BesideThisProgram(AMBREL_VIDEO_MODULE_FILE, AMBREL_VIDEO_MODULE_FROM_BIN);
 }
 
 const video_module::Table* LoadVideoModule(std::string& reason) {

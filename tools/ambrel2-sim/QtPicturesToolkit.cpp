@@ -7,31 +7,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "Toolkit.h"
+#include "core/ProgramFiles.h"
 #include "platform/QtImageIO.h"
 
 namespace ambrel::sim {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Beside this program (the build tree), then at the installed place.
-std::vector<std::string> DrawingRunnerCandidates() {
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const fs::path folder = program.parent_path();
-    return {(folder / AMBREL_DRAWING_RUNNER_FILE).string(),
-            (folder / AMBREL_DRAWING_RUNNER_FROM_BIN / AMBREL_DRAWING_RUNNER_FILE)
-                .lexically_normal()
-                .string()};
-}
-
 void StartDrawingRunner(const std::vector<std::string>& args, std::string& error) {
-    const std::vector<std::string> candidates = DrawingRunnerCandidates();
+    const std::vector<std::string> candidates =
+        BesideThisProgram(AMBREL_DRAWING_RUNNER_FILE, AMBREL_DRAWING_RUNNER_FROM_BIN);
     if (candidates.empty()) {
         error = "the folder of this program is unknown";
         return;
