@@ -92,9 +92,8 @@ AMBREL_AVX2 inline __m256i HorizontalSum8(const __m256i (&a)[8]) {
 }
 
 // Rows side by side keep the multipliers busy: eight at a time for the plain
-// terms, four for Sigm's longer ones (whose temporaries eight would spill),
-// the rest one by one. A run's test goes the same way for every row of a
-// call, so its branch is predicted and a dead run costs next to nothing.
+// terms, four for Sigm's longer ones, the rest one by one. A run's test goes the same way for every
+// row of a call, so its branch is predicted and a dead run costs next to nothing.
 template <__m256i (*Run)(const int8_t*, const Inputs&, int), typename Sink>
 AMBREL_AVX2 inline void SumRows(const Inputs& in, const int8_t (*rows)[kDnaCols], int rowCount,
                                 Sink& sink) {
@@ -286,9 +285,10 @@ AMBREL_AVX2 int64_t Avx2SigmoidNeurons(const int8_t* receptors, const int8_t (*r
 
 // The memory rows and the rest in one call: the rest reads the memory
 // outputs from registers, and every output goes straight into the record.
-template <__m256i (*Run)(const int8_t*, const Inputs&, int), bool kSigm>
+template <__m256i (*Run)(const int8_t*, const Inputs&, int)>
 AMBREL_AVX2 int64_t Avx2Brain(int8_t* receptors, const int8_t (*rows)[kDnaCols], int64_t passes,
                               int8_t* effectors) {
+    constexpr bool kSigm = Run == SigmoidRun;
     Inputs in;
     LoadInputs(receptors, in, kSigm);
     int64_t load = 0;
@@ -310,8 +310,8 @@ const NeuronKernel kAvx2{"avx2",
                          Avx2Outputs,
                          Avx2LinearNeurons,
                          Avx2SigmoidNeurons,
-                         Avx2Brain<LinearRun, false>,
-                         Avx2Brain<SigmoidRun, true>};
+                         Avx2Brain<LinearRun>,
+                         Avx2Brain<SigmoidRun>};
 
 }  // namespace
 
